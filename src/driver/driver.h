@@ -1,0 +1,58 @@
+// Driver and command stream: the run context, the reader and the dispatcher.
+#ifndef KORVID_DRIVER_DRIVER_H_
+#define KORVID_DRIVER_DRIVER_H_
+
+#include <cstdio>
+#include <string>
+
+#include "charts/charts.h"
+#include "driver/macros.h"
+#include "fields/fields.h"
+#include "hpgl/hpgl.h"
+
+/// Parameter text buffer of one command: at most 7999 characters and a NUL.
+constexpr int kCmdBufferSize = 8000;
+/// Label terminator before any DT: ETX.
+constexpr int kDefaultLabelTerm = 3;
+
+/// Settings and stream state of the driver for one run.
+struct DriverState {
+  unsigned debugFlags = 0;      ///< -C bit set
+  std::string homeDir;          ///< directory of the input, with its "/"
+  int labelTerm = kDefaultLabelTerm;  ///< ends labels, starts comments
+  std::FILE* hpInput = nullptr; ///< command file being read
+  float contourDefault = 0.001f;  ///< -E: default of GL's fourth item
+  int decimalComma = 0;         ///< -G: axis numbers with ","
+  char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
+};
+
+/// Everything one conversion owns; a test can build one and run a whole
+/// conversion inside it.
+struct RunContext {
+  DriverState drv;
+  MacroTable macros;
+  FieldStore fields;
+  PlotState plot;
+  UserView view;
+};
+
+/// Reads one command from `in`: 1 read (mnemonic and text NUL-terminated),
+/// 0 no further command. `text` holds kCmdBufferSize bytes.
+[[nodiscard]] int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in);
+/// Skips a comment that began with the label terminator; returns the
+/// character after it, or EOF.
+int SkipComment(RunContext& ctx, std::FILE* in);
+/// Runs a command file: the number of commands processed, -1 unreadable.
+int HpRead(RunContext& ctx, char* path);
+/// Carries out one command: 0, or for IF the commands read from the include
+/// file (-1 when it failed).
+int HpGl(RunContext& ctx, const char* mnemonic, char* text);
+/// The whole program run: options, outputs, input; returns the exit status
+/// after finishing the outputs.
+int KorvidMain(RunContext& ctx, int argc, char** argv);
+/// Takes a path apart into dir (with its "/" or ":"), base and extension.
+/// Turns every "\" into "/" in place first.
+void SplitPath(std::string& path, std::string& dir, std::string& base,
+               std::string& ext);
+
+#endif  // KORVID_DRIVER_DRIVER_H_
