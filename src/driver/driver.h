@@ -24,6 +24,7 @@ struct DriverState {
   float contourDefault = 0.001f;  ///< -E: default of GL's fourth item
   int decimalComma = 0;         ///< -G: axis numbers with ","
   char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
+  int includeDepth = 0;         ///< include files being read now
 };
 
 /// Everything one conversion owns; a test can build one and run a whole

@@ -1,9 +1,183 @@
-// Program run (placeholder).
+// The program run: options, names, outputs, reading the input, final report.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "driver/console.h"
 #include "driver/driver.h"
 
-int GetHp(RunContext&, char*, char*, std::FILE*) { return 0; }
-int SkipComment(RunContext&, std::FILE*) { return EOF; }
-int HpRead(RunContext&, char*) { return 0; }
-int HpGl(RunContext&, const char*, char*) { return 0; }
-int KorvidMain(RunContext&, int, char**) { return 0; }
-void SplitPath(std::string&, std::string&, std::string&, std::string&) {}
+namespace {
+
+constexpr double kVersion = 0.98;
+
+void to_forward_slashes(std::string& s) {
+  for (char& c : s)
+    if (c == '\\') c = '/';
+}
+
+// "Fri Jul 14 10:02:33 2006" and a line feed, in the local time zone.
+std::string calendar_time_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local);
+  return text;
+}
+
+struct Settings {
+  std::string inputName;
+  std::string outputName;
+  std::string defaultExt = ".ps";
+  std::string copyName;
+};
+
+void define_option_macro(RunContext& ctx, const char* arg) {
+  std::string def(arg + 2);
+  std::size_t split = def.find('=');
+  if (split == std::string::npos) split = def.find('#');
+  if (split == std::string::npos) {
+    ShowMsg("invalid option %s\n", arg);
+    return;
+  }
+  MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
+}
+
+void parse_arguments(RunContext& ctx, int argc, char** argv, Settings& settings) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') {
+      settings.inputName = arg;
+      continue;
+    }
+    const char* value = arg[1] ? arg + 2 : arg + 1;
+    switch (arg[1]) {
+      case 'C': {
+        unsigned flags = 0;
+        if (std::sscanf(value, "%x", &flags) == 1) ctx.drv.debugFlags = flags;
+        break;
+      }
+      case 'D':
+        define_option_macro(ctx, arg);
+        break;
+      case 'E': {
+        float contour = 0;
+        if (std::sscanf(value, "%f", &contour) == 1) ctx.drv.contourDefault = contour;
+        break;
+      }
+      case 'G':
+        ctx.drv.decimalComma = 1;
+        break;
+      case 'e':
+        settings.outputName = value;
+        settings.defaultExt = ".eps";
+        break;
+      case 'p':
+        settings.outputName = value;
+        settings.defaultExt = ".ps";
+        break;
+      case 'h':
+        settings.copyName = *value ? value : "hplog";
+        break;
+      default:
+        break;  // other options are ignored without a message
+    }
+  }
+}
+
+void dump_macros(RunContext& ctx) {
+  MacDump(ctx.macros, stdout);
+  std::fflush(stdout);
+}
+
+// Everything between the banner and the final report; returns the exit status.
+int run(RunContext& ctx, int argc, char** argv) {
+  ShowMsg("Korvid Vers. %1.2f\n", kVersion);
+  MacDefine(ctx.macros, "cTime", calendar_time_text().c_str());
+
+  Settings settings;
+  parse_arguments(ctx, argc, argv, settings);
+  MacCloseCmdLine(ctx.macros);
+  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
+
+  to_forward_slashes(settings.inputName);
+  to_forward_slashes(settings.outputName);
+  to_forward_slashes(settings.copyName);
+
+  // Whatever extension was given, the file read is the ".hgl" file.
+  std::string input_base, dropped_ext;
+  SplitPath(settings.inputName, ctx.drv.homeDir, input_base, dropped_ext);
+  std::string input_path = ctx.drv.homeDir + input_base + ".hgl";
+
+  if (MacEntry* home = MacFind(ctx.macros, "sHome"))
+    (void)MacSet(ctx.macros, home, ctx.drv.homeDir.c_str());
+  else
+    (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
+
+  std::string out_dir, out_base, out_ext;
+  SplitPath(settings.outputName, out_dir, out_base, out_ext);
+  std::string output_path = (out_dir.empty() ? ctx.drv.homeDir : out_dir) +
+                            (out_base.empty() ? input_base : out_base) +
+                            (out_ext.empty() ? settings.defaultExt : out_ext);
+  if (OpenOutput(ctx.plot, output_path.c_str()) < 0) {
+    ShowMsg("File %s nicht beschreibbar!\n", output_path.c_str());
+    return 1;
+  }
+
+  std::string& copy = settings.copyName;
+  if (!copy.empty()) {
+    if (copy.size() < 5 || copy.compare(copy.size() - 4, 4, ".hgl") != 0) copy += ".hgl";
+    if (OpenOutput(ctx.plot, copy.c_str()) < 0) {
+      ShowMsg("File %s nicht beschreibbar!\n", copy.c_str());
+      return 1;
+    }
+  }
+
+  int count = HpRead(ctx, input_path.data());
+  if (count < 0)
+    ShowMsg("HP-File %s nicht lesbar!\n", input_path.c_str());
+  else
+    ShowMsg("%d commands processed\n", count);
+  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
+  return 0;
+}
+
+}  // namespace
+
+void SplitPath(std::string& path, std::string& dir, std::string& base,
+               std::string& ext) {
+  to_forward_slashes(path);
+  std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) cut = path.find(':');
+  dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  base = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos) {
+    ext.clear();
+  } else {
+    ext = base.substr(dot);
+    base.erase(dot);
+  }
+}
+
+int KorvidMain(RunContext& ctx, int argc, char** argv) {
+  if (argc < 2) {
+    ShowMsg("Aufruf: korvid <file>\n");
+    return 0;
+  }
+  int status = 0;
+  try {
+    status = run(ctx, argc, argv);
+  } catch (const RunExit& exit) {
+    status = exit.status;
+  } catch (const std::bad_alloc&) {
+    ShowMsg("Nicht genug Speicher!\n");
+    status = 1;
+  }
+  // The HP-GL copy is finished before the PostScript output, on every way out.
+  FinishCopy(ctx.plot);
+  FinishPlot(ctx.plot);
+  return status;
+}

@@ -1,0 +1,149 @@
+// Command dispatcher: macro definitions, substitution, routing and include files.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+
+namespace {
+
+// Include files nest by recursion; a file that includes itself would otherwise
+// go on until the process runs out of file handles or stack.
+constexpr int kMaxIncludeDepth = 200;
+
+using DataCommand = void (*)(RunContext&, char*);
+
+struct DataCommandRow {
+  const char* mnemonic;
+  DataCommand handler;
+};
+
+// The chart and data commands, which take their parameter text whole.
+const DataCommandRow kDataCommands[] = {
+    {"GA", CmdGA}, {"GC", CmdGC}, {"GD", CmdGD}, {"GF", CmdGF}, {"GG", CmdGG},
+    {"GI", CmdGI}, {"GL", CmdGL}, {"GP", CmdGP}, {"GR", CmdGR}, {"GS", CmdGS},
+    {"GV", CmdGV}, {"GX", CmdGX}, {"GY", CmdGY}, {"GZ", CmdGZ},
+};
+static_assert(std::size(kDataCommands) == 14, "fourteen chart and data commands");
+
+// While the user view is on, these draw in its coordinates instead.
+const DataCommandRow kUserViewCommands[] = {
+    {"ER", UserER}, {"PD", UserPD}, {"PU", UserPU}, {"RR", UserRR},
+};
+
+bool is(const char* mnemonic, const char* name) {
+  return mnemonic[0] == name[0] && mnemonic[1] == name[1];
+}
+
+void define_macro(RunContext& ctx, char* text) {
+  if (ctx.drv.debugFlags & 0x02) ShowMsg("DEF:%s\n", text);
+  MacSubst(ctx.macros, text, "$$", ctx.drv.debugFlags);
+  char* equals = std::strchr(text, '=');
+  const char* value = nullptr;
+  if (equals) {
+    *equals = '\0';
+    value = equals + 1;
+  }
+  if (MacEntry* entry = MacFind(ctx.macros, text))
+    (void)MacSet(ctx.macros, entry, value);
+  else
+    (void)MacCreate(ctx.macros, text, value);
+  if (ctx.drv.debugFlags & 0x08) {
+    MacDump(ctx.macros, stdout);
+    std::fflush(stdout);
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Keeps the reader's stream and its pending mnemonic with the file they
+// belong to while an include file is read.
+class InputSwitch {
+ public:
+  InputSwitch(DriverState& drv, std::FILE* in) : drv_(drv), saved_(drv.hpInput) {
+    std::memcpy(saved_pending_, drv.pending, sizeof saved_pending_);
+    drv.pending[0] = '\0';
+    drv.hpInput = in;
+    ++drv.includeDepth;
+  }
+  ~InputSwitch() {
+    drv_.hpInput = saved_;
+    std::memcpy(drv_.pending, saved_pending_, sizeof saved_pending_);
+    --drv_.includeDepth;
+  }
+  InputSwitch(const InputSwitch&) = delete;
+  InputSwitch& operator=(const InputSwitch&) = delete;
+
+ private:
+  DriverState& drv_;
+  std::FILE* saved_;
+  char saved_pending_[3];
+};
+
+int include_file(RunContext& ctx, const char* text) {
+  std::string name(text);
+  auto is_blank = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+  };
+  std::size_t begin = 0;
+  std::size_t end = name.size();
+  while (begin < end && is_blank(name[begin])) ++begin;
+  while (end > begin && is_blank(name[end - 1])) --end;
+  name = name.substr(begin, end - begin);
+  if (name.empty()) return 0;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+
+  std::unique_ptr<std::FILE, FileCloser> file;
+  if (ctx.drv.includeDepth < kMaxIncludeDepth) file.reset(std::fopen(name.c_str(), "rb"));
+  if (!file) {
+    ShowMsg("IF: can't read file %s!\n", name.c_str());
+    return -1;
+  }
+  std::unique_ptr<char[]> buffer(new char[kCmdBufferSize]());
+  char mnemonic[3] = {};
+  InputSwitch input(ctx.drv, file.get());
+  int count = 0;
+  while (GetHp(ctx, mnemonic, buffer.get(), file.get())) {
+    ++count;
+    int result = HpGl(ctx, mnemonic, buffer.get());
+    if (result < 0) break;
+    count += result;
+  }
+  return count;
+}
+
+}  // namespace
+
+int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
+  if (mnemonic[0] == '$' && mnemonic[1] == '$') {
+    define_macro(ctx, text);
+    return 0;
+  }
+  MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
+  if (is(mnemonic, "DT"))
+    ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : kDefaultLabelTerm;
+  for (const DataCommandRow& row : kDataCommands) {
+    if (is(mnemonic, row.mnemonic)) {
+      row.handler(ctx, text);
+      return 0;
+    }
+  }
+  if (is(mnemonic, "IF")) return include_file(ctx, text);
+  if (ctx.view.mode >= 1) {
+    for (const DataCommandRow& row : kUserViewCommands) {
+      if (is(mnemonic, row.mnemonic)) {
+        row.handler(ctx, text);
+        return 0;
+      }
+    }
+  }
+  HpglInterpret(ctx.plot, mnemonic, text);
+  return 0;
+}

@@ -1,0 +1,164 @@
+// Command reader: splits a command file into mnemonics and parameter texts.
+#include <cstdio>
+#include <memory>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+
+namespace {
+
+// Command-mode texts stop growing here; a longer one ends the run.
+constexpr int kCommandModeLimit = 7995;
+// Label-mode texts keep this many characters; the rest is dropped.
+constexpr int kLabelModeLimit = 7999;
+
+bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
+
+// Reads a character where the label terminator starts a comment.
+int read_skipping_comments(RunContext& ctx, std::FILE* in) {
+  int c = std::getc(in);
+  if (c != EOF && c == ctx.drv.labelTerm) c = SkipComment(ctx, in);
+  return c;
+}
+
+// Finds the next mnemonic between commands; false at the end of the input.
+bool scan_mnemonic(RunContext& ctx, char* mnemonic, std::FILE* in) {
+  for (;;) {
+    int c1 = read_skipping_comments(ctx, in);
+    if (c1 == EOF) return false;
+    if (c1 == '$') {
+      int c2 = read_skipping_comments(ctx, in);
+      if (c2 == EOF) return false;
+      if (c2 == '$') {
+        mnemonic[0] = '$';
+        mnemonic[1] = '$';
+        mnemonic[2] = '\0';
+        return true;
+      }
+    } else if (is_upper(c1)) {
+      int c2 = std::getc(in);
+      if (c2 == EOF) return false;
+      if (is_upper(c2)) {
+        mnemonic[0] = static_cast<char>(c1);
+        mnemonic[1] = static_cast<char>(c2);
+        mnemonic[2] = '\0';
+        return true;
+      }
+    }
+  }
+}
+
+// Takes everything up to the label terminator; false when the input ends first.
+bool read_label_text(RunContext& ctx, char* text, std::FILE* in) {
+  int n = 0;
+  for (;;) {
+    int c = std::getc(in);
+    if (c == EOF) {
+      text[0] = '\0';
+      return false;
+    }
+    if (c == ctx.drv.labelTerm) break;
+    if (n < kLabelModeLimit) text[n++] = static_cast<char>(c);
+  }
+  text[n] = '\0';
+  return true;
+}
+
+// Takes the text up to ";" or the next command, with comments removed.
+void read_command_text(RunContext& ctx, char* text, std::FILE* in) {
+  int n = 0;
+  for (;;) {
+    int c = read_skipping_comments(ctx, in);
+    if (c == EOF || c == ';') break;
+    if (c == '$' && n > 0 && text[n - 1] == '$') {
+      --n;
+      ctx.drv.pending[0] = '$';
+      ctx.drv.pending[1] = '$';
+      break;
+    }
+    if (is_upper(c) && n > 0 && is_upper(static_cast<unsigned char>(text[n - 1]))) {
+      ctx.drv.pending[0] = text[--n];
+      ctx.drv.pending[1] = static_cast<char>(c);
+      break;
+    }
+    if (n >= kCommandModeLimit) {
+      text[n] = '\0';
+      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
+      std::fflush(stdout);
+      throw RunExit{1};
+    }
+    text[n++] = static_cast<char>(c);
+  }
+  ctx.drv.pending[2] = '\0';
+  // One line end at the end of the text belongs to the file, not the command.
+  if (n > 0 && text[n - 1] == '\n') {
+    --n;
+    if (n > 0 && text[n - 1] == '\r') --n;
+  }
+  text[n] = '\0';
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int SkipComment(RunContext& ctx, std::FILE* in) {
+  for (;;) {
+    int c;
+    do {
+      c = std::getc(in);
+    } while (c != EOF && c != '\n');
+    if (c == EOF) return EOF;
+    c = std::getc(in);
+    if (c == EOF || c != ctx.drv.labelTerm) return c;
+  }
+}
+
+int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
+  mnemonic[0] = '\0';
+  text[0] = '\0';
+  if (ctx.drv.pending[0] != '\0') {
+    mnemonic[0] = ctx.drv.pending[0];
+    mnemonic[1] = ctx.drv.pending[1];
+    mnemonic[2] = '\0';
+    ctx.drv.pending[0] = '\0';
+  } else if (!scan_mnemonic(ctx, mnemonic, in)) {
+    mnemonic[0] = '\0';
+    return 0;
+  }
+
+  if (mnemonic[0] == 'D' && mnemonic[1] == 'T') {
+    int c = std::getc(in);
+    if (c == EOF) return 0;
+    text[0] = static_cast<char>(c);
+    text[1] = '\0';
+    return 1;
+  }
+  const bool label_mode = (mnemonic[0] == 'L' && mnemonic[1] == 'B') ||
+                          (mnemonic[0] == 'G' && mnemonic[1] == 'A') ||
+                          (mnemonic[0] == 'G' && mnemonic[1] == 'I') ||
+                          (mnemonic[0] == '$' && mnemonic[1] == '$');
+  if (label_mode) return read_label_text(ctx, text, in) ? 1 : 0;
+  read_command_text(ctx, text, in);
+  return 1;
+}
+
+int HpRead(RunContext& ctx, char* path) {
+  for (char* p = path; *p; ++p)
+    if (*p == '\\') *p = '/';
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) {
+    ShowMsg("File %s nicht lesbar!\n", path);
+    return -1;
+  }
+  ctx.drv.hpInput = file.get();
+  std::unique_ptr<char[]> text(new char[kCmdBufferSize]());
+  char mnemonic[3] = {};
+  int count = 0;
+  while (GetHp(ctx, mnemonic, text.get(), file.get()))
+    count += 1 + HpGl(ctx, mnemonic, text.get());
+  ctx.drv.hpInput = nullptr;
+  return count;
+}
