@@ -1,0 +1,129 @@
+// The dispatcher: command counts, include files, the label terminator.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "driver/driver.h"
+
+namespace {
+
+class DispatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Include names must hold no two capitals in a row, or the reader
+    // takes them for a mnemonic: the directory name is all lower case.
+    char tmpl[] = "/tmp/korvid_dispatch_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    for (char& c : dir_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(std::rename(tmpl, dir_.c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  // Writes a file into the test directory and returns its path.
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Runs a main file; returns the command count and keeps the console text.
+  int run(const std::string& main_text) {
+    std::string path = write("main.hgl", main_text);
+    testing::internal::CaptureStdout();
+    int count = HpRead(ctx_, path.data());
+    console_ = testing::internal::GetCapturedStdout();
+    return count;
+  }
+
+  RunContext ctx_;
+  std::string dir_;
+  std::string console_;
+};
+
+TEST_F(DispatchTest, CountsCommandsOfIncludeFiles) {
+  write("inc.hgl", "PU1,1;PD2,2;PU;");
+  EXPECT_EQ(run("IN;IF" + dir_ + "/inc.hgl;"), 5);
+  EXPECT_EQ(console_, "");
+}
+
+TEST_F(DispatchTest, FailedIncludeAddsNothingAndReadingGoesOn) {
+  EXPECT_EQ(run("IN;IF" + dir_ + "/none.hgl;PU;"), 2);
+  EXPECT_EQ(console_, "IF: can't read file " + dir_ + "/none.hgl!\n");
+}
+
+TEST_F(DispatchTest, FailedNestedIncludeSkipsTheRestOfItsFile) {
+  write("inc.hgl", "PU;IF" + dir_ + "/none.hgl;PD;PD;");
+  // main: IN, IF (1 + PU + failed IF) and PU.
+  EXPECT_EQ(run("IN;IF" + dir_ + "/inc.hgl;PU;"), 5);
+}
+
+TEST_F(DispatchTest, BlankIncludeNameDoesNothing) {
+  EXPECT_EQ(run("IF  \t;PU;"), 2);
+  EXPECT_EQ(console_, "");
+}
+
+TEST_F(DispatchTest, TerminatorSetInIncludeFileHoldsAfterIt) {
+  write("inc.hgl", "DT!;");
+  // Without the new terminator LB would swallow the rest of the file.
+  EXPECT_EQ(run("IF" + dir_ + "/inc.hgl;LBabc!PU;"), 4);
+  EXPECT_EQ(ctx_.drv.labelTerm, '!');
+}
+
+TEST_F(DispatchTest, MnemonicReadAheadStaysWithItsFile) {
+  write("inc.hgl", "PD1,1;");
+  // The IF text ends at the PU that follows it; PU still belongs to main.
+  EXPECT_EQ(run("IF" + dir_ + "/inc.hgl\nPU1,2;"), 3);
+  EXPECT_EQ(console_, "");
+}
+
+TEST_F(DispatchTest, FileThatIncludesItselfEnds) {
+  std::string self = dir_ + "/self.hgl";
+  write("self.hgl", "IF" + self + ";");
+  testing::internal::CaptureStdout();
+  int count = HpRead(ctx_, self.data());
+  console_ = testing::internal::GetCapturedStdout();
+  EXPECT_GT(count, 1);
+  EXPECT_EQ(console_, "IF: can't read file " + self + "!\n");
+  EXPECT_EQ(ctx_.drv.includeDepth, 0);
+}
+
+TEST(HpReadTest, UnreadableFileGivesMinusOne) {
+  RunContext ctx;
+  std::string path = "no\\such\\dir.hgl";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(HpRead(ctx, path.data()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File no/such/dir.hgl nicht lesbar!\n");
+}
+
+struct SplitCase {
+  const char* path;
+  const char* dir;
+  const char* base;
+  const char* ext;
+};
+
+TEST(SplitPathTest, TakesNamesApart) {
+  const SplitCase cases[] = {
+      {"c:\\data\\plot.v2.hgl", "c:/data/", "plot.v2", ".hgl"},
+      {"d:plot", "d:", "plot", ""},
+      {"plot.txt", "", "plot", ".txt"},
+      {".hgl", "", "", ".hgl"},
+      {"/tmp/", "/tmp/", "", ""},
+      {"out.d/plot", "out.d/", "plot", ""},
+      {"", "", "", ""},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string path = c.path, dir, base, ext;
+    SplitPath(path, dir, base, ext);
+    EXPECT_EQ(dir, c.dir);
+    EXPECT_EQ(base, c.base);
+    EXPECT_EQ(ext, c.ext);
+  }
+}
+
+}  // namespace
