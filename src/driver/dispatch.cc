@@ -101,7 +101,9 @@ int include_file(RunContext& ctx, const char* text) {
     if (c == '\\') c = '/';
 
   std::unique_ptr<std::FILE, FileCloser> file;
-  if (ctx.drv.includeDepth < kMaxIncludeDepth) file.reset(std::fopen(name.c_str(), "rb"));
+  bool allowed = ctx.drv.includeDepth < kMaxIncludeDepth &&
+                 (!ctx.drv.plainNamesOnly || IsPlainName(name));
+  if (allowed) file.reset(std::fopen(name.c_str(), "rb"));
   if (!file) {
     ShowMsg("IF: can't read file %s!\n", name.c_str());
     return -1;
@@ -120,6 +122,11 @@ int include_file(RunContext& ctx, const char* text) {
 }
 
 }  // namespace
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos;
+}
 
 int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
   if (mnemonic[0] == '$' && mnemonic[1] == '$') {

@@ -25,6 +25,9 @@ struct DriverState {
   int decimalComma = 0;         ///< -G: axis numbers with ","
   char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
   int includeDepth = 0;         ///< include files being read now
+  /// Files named by commands (IF, GI, GR) must lie in the working directory;
+  /// set for in-process fuzzing, where a command must not reach other files.
+  bool plainNamesOnly = false;
 };
 
 /// Everything one conversion owns; a test can build one and run a whole
@@ -51,6 +54,9 @@ int HpGl(RunContext& ctx, const char* mnemonic, char* text);
 /// The whole program run: options, outputs, input; returns the exit status
 /// after finishing the outputs.
 int KorvidMain(RunContext& ctx, int argc, char** argv);
+/// True when `name` may be opened under `plainNamesOnly`: a name without "/"
+/// that is not "." or "..".
+bool IsPlainName(const std::string& name);
 /// Takes a path apart into dir (with its "/" or ":"), base and extension.
 /// Turns every "\" into "/" in place first.
 void SplitPath(std::string& path, std::string& dir, std::string& base,

@@ -1,4 +1,5 @@
 // Command reader: splits a command file into mnemonics and parameter texts.
+// The run has one thread, so the stream is read without locking.
 #include <cstdio>
 #include <memory>
 
@@ -16,7 +17,7 @@ bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
 
 // Reads a character where the label terminator starts a comment.
 int read_skipping_comments(RunContext& ctx, std::FILE* in) {
-  int c = std::getc(in);
+  int c = getc_unlocked(in);
   if (c != EOF && c == ctx.drv.labelTerm) c = SkipComment(ctx, in);
   return c;
 }
@@ -36,7 +37,7 @@ bool scan_mnemonic(RunContext& ctx, char* mnemonic, std::FILE* in) {
         return true;
       }
     } else if (is_upper(c1)) {
-      int c2 = std::getc(in);
+      int c2 = getc_unlocked(in);
       if (c2 == EOF) return false;
       if (is_upper(c2)) {
         mnemonic[0] = static_cast<char>(c1);
@@ -52,7 +53,7 @@ bool scan_mnemonic(RunContext& ctx, char* mnemonic, std::FILE* in) {
 bool read_label_text(RunContext& ctx, char* text, std::FILE* in) {
   int n = 0;
   for (;;) {
-    int c = std::getc(in);
+    int c = getc_unlocked(in);
     if (c == EOF) {
       text[0] = '\0';
       return false;
@@ -108,10 +109,10 @@ int SkipComment(RunContext& ctx, std::FILE* in) {
   for (;;) {
     int c;
     do {
-      c = std::getc(in);
+      c = getc_unlocked(in);
     } while (c != EOF && c != '\n');
     if (c == EOF) return EOF;
-    c = std::getc(in);
+    c = getc_unlocked(in);
     if (c == EOF || c != ctx.drv.labelTerm) return c;
   }
 }
@@ -130,7 +131,7 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
   }
 
   if (mnemonic[0] == 'D' && mnemonic[1] == 'T') {
-    int c = std::getc(in);
+    int c = getc_unlocked(in);
     if (c == EOF) return 0;
     text[0] = static_cast<char>(c);
     text[1] = '\0';
