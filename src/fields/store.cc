@@ -54,9 +54,10 @@ Field* CrtField(FieldStore& store, const char* name, int nbytes) {
 
 long long FieldValueCount(const Field& field) {
   if (field.ndim < 0 || field.ndim > kMaxDims) return -1;
+  for (int d = 0; d < field.ndim; ++d)
+    if (field.axis[d].count < 1) return 0;
   long long values = 1;
   for (int d = 0; d < field.ndim; ++d) {
-    if (field.axis[d].count < 1) return 0;
     values *= field.axis[d].count;
     if (values > field.nbytes / 4) return -1;
   }
