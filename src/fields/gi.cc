@@ -83,6 +83,131 @@ std::string shown(const char* token, std::size_t length) {
   EndOnItemError("GI", text, 9);
 }
 
+/// Reads one walk letter per dimension of `field`, outermost first.
+Walk read_walk(ItemSplitter& items, const Field& field, const char* text) {
+  Walk walk;
+  walk.n = field.ndim;
+  bool named[kMaxDims] = {};
+  for (int p = 0; p < walk.n; ++p) {
+    const char* item = items.Next();
+    if (item == nullptr) EndOnItemError("GI", text, 5);
+    int sign = 1;
+    if (*item == '+' || *item == '-') {
+      if (*item == '-') sign = -1;
+      ++item;
+    }
+    if (*item < 'i' || *item > 'm') EndOnItemError("GI", text, 6);
+    const int d = *item - 'i';
+    if (d >= field.ndim) EndOnItemError("GI", text, 7);
+    if (named[d]) EndOnItemError("GI", text, 8);
+    named[d] = true;
+    const int count = field.axis[d].count;
+    walk.dim[p] = d;
+    walk.limit[p] = count;
+    walk.dir[d] = sign;
+    walk.first[d] = walk.cur[d] = sign < 0 ? count - 1 : 0;
+  }
+  return walk;
+}
+
+/// Opens the data file item "name" or "name+N", finds the line that begins
+/// with `key` (unless it is empty) and skips N lines behind it.
+FilePtr open_data_file(const char* fileItem, const std::string& key,
+                       std::vector<char>& line, const char* text) {
+  std::string path(fileItem);
+  int skip = 0;
+  std::size_t plus = path.find('+');
+  if (plus != std::string::npos) {
+    if (!ReadItemInt(path.c_str() + plus + 1, skip) || skip < 0) skip = 0;
+    path.resize(plus);
+  }
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    ShowMsg("can't read file %s!\n", path.c_str());
+    fail_input(text);
+  }
+
+  // The key line itself is consumed; the data start behind it.
+  if (!key.empty()) {
+    for (;;) {
+      long got = read_part(file.get(), line, kLinePart);
+      if (got < 0) {
+        ShowMsg("EOF during search for key %s!\n", key.c_str());
+        fail_input(text);
+      }
+      if (static_cast<std::size_t>(got) >= key.size() &&
+          std::memcmp(line.data(), key.data(), key.size()) == 0)
+        break;
+    }
+  }
+  for (int i = 0; i < skip; ++i) {
+    if (!skip_line(file.get())) {
+      ShowMsg("EOF while dropping %d lines!\n", skip);
+      fail_input(text);
+    }
+  }
+  return file;
+}
+
+/// Reads numbers from `in` until `walk` has visited every value of `field`;
+/// each line is read only when the one before has no token left, so the
+/// stream ends up right behind the line that held the last value.
+void read_values(std::FILE* in, Field& field, Walk& walk, int offset, float factor,
+                 std::vector<char>& line, const char* text) {
+  long long strides[kMaxDims] = {};
+  long long stride = 1;
+  for (int d = field.ndim - 1; d >= 0; --d) {
+    strides[d] = stride;
+    stride *= field.axis[d].count;
+  }
+
+  std::size_t length = 0;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < length && IsItemSeparator(line[at])) ++at;
+    if (at >= length) {
+      long got = in != nullptr ? read_part(in, line, kLinePart) : -1;
+      if (got < 0) {
+        ShowMsg("EOF while reading data!\n");
+        fail_input(text);
+      }
+      length = static_cast<std::size_t>(got);
+      if (length >= kLinePart) {
+        ShowMsg("input line too long!\n");
+        fail_input(text);
+      }
+      // The first `offset` characters of every line are never read.
+      const std::size_t skipped = static_cast<std::size_t>(offset);
+      at = skipped < length ? skipped : length;
+      continue;
+    }
+
+    const std::size_t begin = at;
+    while (at < length && !IsItemSeparator(line[at])) ++at;
+    const char* token = &line[begin];
+    const std::size_t tokenLength = at - begin;
+    line[at] = '\0';
+    if (at < length) ++at;
+
+    // A NUL byte would silently cut the number short, so it is refused.
+    float value = 0.0f;
+    const bool valid = std::memchr(token, '\0', tokenLength) == nullptr &&
+                       ReadItemFloat(token, value);
+    const float scaled = value * factor;
+    if (!valid || !std::isfinite(scaled)) {
+      ShowMsg("invalid data found scanning %s!\n", shown(token, tokenLength).c_str());
+      fail_input(text);
+    }
+
+    long long pos = 0;
+    for (int d = 0; d < field.ndim; ++d) pos += walk.cur[d] * strides[d];
+    field.data[pos] = scaled;
+    if (!walk.Advance()) return;
+  }
+}
+
 }  // namespace
 
 void CmdGI(RunContext& ctx, char* text) {
@@ -111,120 +236,15 @@ void CmdGI(RunContext& ctx, char* text) {
   if (field == nullptr) EndOnItemError("GI", text, 4);
   const long long total = FieldValueCount(*field);
   if (total < 0) EndOnItemError("GI", text, 4);
+  Walk walk = read_walk(items, *field, text);
 
-  // One walk letter per dimension, outermost first.
-  Walk walk;
-  walk.n = field->ndim;
-  bool named[kMaxDims] = {};
-  for (int p = 0; p < walk.n; ++p) {
-    item = items.Next();
-    if (item == nullptr) EndOnItemError("GI", text, 5);
-    int sign = 1;
-    if (*item == '+' || *item == '-') sign = *item++ == '-' ? -1 : 1;
-    if (*item < 'i' || *item > 'm') EndOnItemError("GI", text, 6);
-    int d = *item - 'i';
-    if (d >= field->ndim) EndOnItemError("GI", text, 7);
-    if (named[d]) EndOnItemError("GI", text, 8);
-    named[d] = true;
-    const int count = field->axis[d].count;
-    walk.dim[p] = d;
-    walk.limit[p] = count;
-    walk.dir[d] = sign;
-    walk.first[d] = walk.cur[d] = sign < 0 ? count - 1 : 0;
-  }
-
-  long long strides[kMaxDims] = {};
-  long long stride = 1;
-  for (int d = field->ndim - 1; d >= 0; --d) {
-    strides[d] = stride;
-    stride *= field->axis[d].count;
-  }
-
+  // Without a data file the numbers follow the command in its own stream.
   std::vector<char> line(kLinePart + 2);
   std::FILE* in = ctx.drv.hpInput;
   FilePtr file;
-  const char* fileItem = items.Next();
-  if (fileItem != nullptr) {
-    std::string path(fileItem);
-    const std::string key(items.Rest());
-    int skip = 0;
-    std::size_t plus = path.find('+');
-    if (plus != std::string::npos) {
-      if (!ReadItemInt(path.c_str() + plus + 1, skip) || skip < 0) skip = 0;
-      path.resize(plus);
-    }
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    file.reset(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-      ShowMsg("can't read file %s!\n", path.c_str());
-      fail_input(text);
-    }
+  if (const char* fileItem = items.Next()) {
+    file = open_data_file(fileItem, items.Rest(), line, text);
     in = file.get();
-
-    // The key line itself is consumed; the data start behind it.
-    if (!key.empty()) {
-      for (;;) {
-        long got = read_part(in, line, kLinePart);
-        if (got < 0) {
-          ShowMsg("EOF during search for key %s!\n", key.c_str());
-          fail_input(text);
-        }
-        if (static_cast<std::size_t>(got) >= key.size() &&
-            std::memcmp(line.data(), key.data(), key.size()) == 0)
-          break;
-      }
-    }
-    for (int i = 0; i < skip; ++i) {
-      if (!skip_line(in)) {
-        ShowMsg("EOF while dropping %d lines!\n", skip);
-        fail_input(text);
-      }
-    }
   }
-  if (total == 0) return;
-
-  std::size_t length = 0;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < length && IsItemSeparator(line[at])) ++at;
-    if (at >= length) {
-      long got = in != nullptr ? read_part(in, line, kLinePart) : -1;
-      if (got < 0) {
-        ShowMsg("EOF while reading data!\n");
-        fail_input(text);
-      }
-      length = static_cast<std::size_t>(got);
-      if (length >= kLinePart) {
-        ShowMsg("input line too long!\n");
-        fail_input(text);
-      }
-      // The first `offset` characters of every line are never read.
-      at = static_cast<std::size_t>(offset) < length ? static_cast<std::size_t>(offset)
-                                                     : length;
-      continue;
-    }
-
-    const std::size_t begin = at;
-    while (at < length && !IsItemSeparator(line[at])) ++at;
-    const char* token = &line[begin];
-    const std::size_t tokenLength = at - begin;
-    line[at] = '\0';
-    if (at < length) ++at;
-
-    // Bytes NUL would silently cut the number short; such data are refused.
-    float value = 0.0f;
-    bool valid = std::memchr(token, '\0', tokenLength) == nullptr &&
-                 ReadItemFloat(token, value);
-    const float scaled = value * factor;
-    if (!valid || !std::isfinite(scaled)) {
-      ShowMsg("invalid data found scanning %s!\n", shown(token, tokenLength).c_str());
-      fail_input(text);
-    }
-
-    long long pos = 0;
-    for (int d = 0; d < field->ndim; ++d) pos += walk.cur[d] * strides[d];
-    field->data[pos] = scaled;
-    if (!walk.Advance()) return;
-  }
+  if (total > 0) read_values(in, *field, walk, offset, factor, line, text);
 }

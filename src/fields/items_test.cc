@@ -84,9 +84,13 @@ TEST(ItemsTest, ReadsLeadingNumbers) {
     float f = 0;
     double d = 0;
     EXPECT_EQ(ReadItemInt(c.item, i), c.isInt);
-    if (c.isInt) EXPECT_EQ(i, c.intValue);
+    if (c.isInt) {
+      EXPECT_EQ(i, c.intValue);
+    }
     EXPECT_EQ(ReadItemFloat(c.item, f), c.isFloat);
-    if (c.isFloat) EXPECT_EQ(f, c.floatValue);
+    if (c.isFloat) {
+      EXPECT_EQ(f, c.floatValue);
+    }
     EXPECT_EQ(ReadItemDouble(c.item, d), c.isFloat);
   }
   int i = 0;
