@@ -5,7 +5,6 @@ void CmdGA(RunContext&, char*) {}
 void CmdGC(RunContext&, char*) {}
 void CmdGG(RunContext&, char*) {}
 void CmdGL(RunContext&, char*) {}
-void CmdGP(RunContext&, char*) {}
 void CmdGS(RunContext&, char*) {}
 void CmdGV(RunContext&, char*) {}
 void CmdGX(RunContext&, char*) {}

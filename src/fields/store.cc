@@ -1,7 +1,68 @@
-// Field commands (placeholders until the field store lands).
+// The field store: lookup by name and creation of zero-filled fields.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "driver/console.h"
 #include "fields/fields.h"
 
-void CmdGD(RunContext&, char*) {}
-void CmdGF(RunContext&, char*) {}
-void CmdGI(RunContext&, char*) {}
+FieldStore::~FieldStore() {
+  while (head != nullptr) {
+    Field* next = head->next;
+    head->~Field();
+    std::free(head);
+    head = next;
+  }
+}
+
+Field* FindField(const FieldStore& store, const char* name) {
+  for (Field* field = store.head; field != nullptr; field = field->next)
+    if (std::strcmp(field->name, name) == 0) return field;
+  return nullptr;
+}
+
+Field* CrtField(FieldStore& store, const char* name, int nbytes) {
+  char cut[kMaxNameLength + 1] = {};
+  std::strncpy(cut, name, kMaxNameLength);
+  if (FindField(store, cut) != nullptr) {
+    ShowMsg("CrtField: id=%s schon vorhanden!\n", cut);
+    throw RunExit{0};
+  }
+
+  // Record and values share one block; a size that cannot be a block of
+  // this kind is refused like an allocation that failed.
+  long long block = static_cast<long long>(sizeof(Field)) + nbytes;
+  void* memory = nullptr;
+  if (nbytes >= 0 && block <= INT_MAX)
+    memory = std::calloc(1, static_cast<std::size_t>(block));
+  if (memory == nullptr) {
+    ShowMsg("CrtField: calloc(1,%d) nicht m\366glich!\n",
+            static_cast<int>(block > INT_MAX ? INT_MAX : block));
+    throw RunExit{0};
+  }
+
+  Field* field = new (memory) Field;
+  std::memcpy(field->name, cut, sizeof cut);
+  field->nbytes = nbytes;
+  // sizeof(Field) is a multiple of its pointer alignment, so floats fit behind.
+  field->data = reinterpret_cast<float*>(static_cast<char*>(memory) + sizeof(Field));
+  field->next = store.head;
+  store.head = field;
+  return field;
+}
+
+long long FieldValueCount(const Field& field) {
+  if (field.ndim < 0 || field.ndim > kMaxDims) return -1;
+  for (int d = 0; d < field.ndim; ++d)
+    if (field.axis[d].count < 1) return 0;
+  long long values = 1;
+  for (int d = 0; d < field.ndim; ++d) {
+    values *= field.axis[d].count;
+    if (values > field.nbytes / 4) return -1;
+  }
+  return values <= field.nbytes / 4 ? values : -1;
+}
+
+// Array file import is wired in by its own module later.
 void CmdGR(RunContext&, char*) {}
