@@ -32,7 +32,7 @@ TEST(Scaling, Queries) {
       {"PS",
        {"IN", "PU 100,100", "PS 12000"},
        {{"PlLength", 12000}, {"PlWidth", 9000}, {"Px1", 0}, {"Px2", 12000}, {"Py2", 9000},
-        {"Fx", 1}, {"A", 7.0866f}}},
+        {"Fx", 1}, {"A", 7.0866003f}}},  // 100 x 0.070866f, kept as float
       {"PS with width", {"IN", "PS 12000,12000"}, {{"PlLength", 12000}, {"PlWidth", 12000}}},
       {"PS back to default", {"IN", "PS 12000", "PS"}, {{"PlLength", 9600}, {"Px2", 12000}}},
       {"JP", {"IN", "JP 0,0,4800,3600"}, {{"X2", 4800}, {"Px2", 4800.0005f}, {"Y2", 3600}}},
@@ -51,7 +51,7 @@ TEST(Scaling, Queries) {
     for (const auto& [name, expected] : c.values) {
       float value = -7;
       PlotQuery(ps, name, value);
-      EXPECT_FLOAT_EQ(value, expected) << name;
+      EXPECT_EQ(value, expected) << name;
     }
   }
 }
