@@ -4,24 +4,42 @@
 
 #include <cstdio>
 
-/// The one interpreter state of a run (output files, scaling, pens, paths,
-/// polygons, text).
-struct PlotState {
-  int outState = 0;
-  std::FILE* psOut = nullptr;
-  std::FILE* copyOut = nullptr;
-};
+#include "hpgl/plot_state.h"
 
-/// Runs one HP-GL command; unknown mnemonics are ignored. Always returns 0.
+/// Runs one HP-GL command: the first two characters of `mnemonic` select the
+/// handler, `text` is its parameter text. Unknown mnemonics are ignored.
+/// Always returns 0.
 int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text);
-/// Formats a command printf-style (mnemonic = first two characters) and runs it.
+/// Formats a command printf-style into 4000 bytes (longer texts are cut) and
+/// runs it: the first two characters are the mnemonic, the rest the
+/// parameter text. A formatted text shorter than two characters is ignored.
 void HpglEmit(PlotState& ps, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-/// Opens an output by the extension of `name`: 0 done, -1 not writable.
+
+/// Opens an output by the extension of `name`: ".eps" (name pattern with one
+/// integer conversion for the page number), ".ps", or ".hgl" (the HP-GL
+/// copy). Returns 0 when done, -1 when a file could not be opened for writing
+/// or the EPS pattern is not acceptable.
 int OpenOutput(PlotState& ps, const char* name);
-/// Finishes and closes the PostScript output; a second call does nothing.
+/// Finishes (last page, trailer) and closes the PostScript output; a second
+/// call does nothing.
 void FinishPlot(PlotState& ps);
-/// Finishes and closes the HP-GL copy; a second call does nothing.
+/// Finishes and closes the HP-GL copy; a second call does nothing. At the end
+/// of a run call FinishCopy first, then FinishPlot.
 void FinishCopy(PlotState& ps);
+
+/// User coordinates to points on the page, linear or logarithmic (`logX`,
+/// `logY`).
+double MapX(const PlotState& ps, double x);
+double MapY(const PlotState& ps, double y);
+
+/// Copies one state value by name ("X1", "Fx", "Pen", "Ps", ...) into `value`.
+/// The overload must match the kind of the value; a name that is unknown or
+/// of another kind leaves `value` unchanged.
+void PlotQuery(const PlotState& ps, const char* name, float& value);
+void PlotQuery(const PlotState& ps, const char* name, int& value);
+void PlotQuery(const PlotState& ps, const char* name, std::FILE*& value);
+/// Plotter units per user unit in x and y (the "Fx" and "Fy" values).
+void PlotScale(const PlotState& ps, float& fx, float& fy);
 
 #endif  // KORVID_HPGL_HPGL_H_

@@ -1,10 +1,217 @@
-// Interpreter dispatch (placeholder until the interpreter lands).
+// Interpreter dispatch: the command table, the handler frame, parameter
+// items, HpglInterpret and HpglEmit.
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
 
-#include "hpgl/hpgl.h"
+#include "hpgl/hpgl_internal.h"
 
-int HpglInterpret(PlotState&, const char*, const char*) { return 0; }
-void HpglEmit(PlotState&, const char*, ...) {}
-int OpenOutput(PlotState&, const char*) { return 0; }
-void FinishPlot(PlotState&) {}
-void FinishCopy(PlotState&) {}
+namespace {
+
+struct CommandRow {
+  const char* mnemonic;
+  HpglHandler handler;
+};
+
+// Alphabetical; the first match wins.
+const CommandRow kCommands[] = {
+    {"AD", HpglAD},
+    {"CI", HpglCI},
+    {"CP", HpglCP},
+    {"CR", HpglCR},
+    {"DI", HpglDI},
+    {"DT", HpglDT},
+    {"EP", HpglEP},
+    {"ER", HpglER},
+    {"FP", HpglFP},
+    {"FT", HpglFT},
+    {"IN", HpglIN},
+    {"IP", HpglIP},
+    {"IW", HpglIW},
+    {"JP", HpglJP},
+    {"LB", HpglLB},
+    {"LO", HpglLO},
+    {"LT", HpglLT},
+    {"OF", HpglOF},
+    {"PA", HpglPA},
+    {"PC", HpglPC},
+    {"PD", HpglPD},
+    {"PG", HpglPG},
+    {"PM", HpglPM},
+    {"PR", HpglPR},
+    {"PS", HpglPS},
+    {"PU", HpglPU},
+    {"PW", HpglPW},
+    {"RR", HpglRR},
+    {"SA", HpglSA},
+    {"SC", HpglSC},
+    {"SD", HpglSD},
+    {"SI", HpglSI},
+    {"SP", HpglSP},
+    {"SS", HpglSS},
+};
+static_assert(std::size(kCommands) == 34, "the interpreter knows 34 commands");
+
+constexpr int kEmitMax = 4000;
+
+bool is_separator(char c) {
+  return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n' || c == ';';
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the decimal number at `s` (sign, digits, fraction, exponent), 0
+// when there is none. Only this text ever reaches a converter, so words such
+// as "nan" or "inf" stay unreadable.
+std::size_t number_length(const char* s, bool integer) {
+  std::size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (is_digit(s[i])) ++i, ++digits;
+  if (integer) return digits ? i : 0;
+  if (s[i] == '.') {
+    ++i;
+    while (is_digit(s[i])) ++i, ++digits;
+  }
+  if (!digits) return 0;
+  if (s[i] == 'e' || s[i] == 'E') {
+    std::size_t e = i + 1;
+    if (s[e] == '+' || s[e] == '-') ++e;
+    if (is_digit(s[e])) {
+      while (is_digit(s[e])) ++e;
+      i = e;
+    }
+  }
+  return i;
+}
+
+// Converts the number at `s`; false when unreadable or out of range (values
+// too small for the type become 0).
+template <typename T>
+bool parse_number(const char* s, T& value) {
+  while (is_space(*s)) ++s;
+  constexpr bool kInteger = std::is_integral<T>::value;
+  std::size_t n = number_length(s, kInteger);
+  if (n == 0) return false;
+  const char* first = (*s == '+') ? s + 1 : s;
+  T parsed{};
+  std::from_chars_result r{};
+  if constexpr (kInteger) {
+    r = std::from_chars(first, s + n, parsed);
+  } else {
+    r = std::from_chars(first, s + n, parsed, std::chars_format::general);
+  }
+  if (r.ec == std::errc::result_out_of_range && !kInteger) {
+    // Underflow is harmless; overflow would put infinity into the state.
+    if (std::fabs(std::strtod(s, nullptr)) >= 1.0) return false;
+    parsed = 0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+}  // namespace
+
+int PlotTrunc(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
+HpglHandler HpglFind(const char* mnemonic) {
+  if (mnemonic == nullptr || mnemonic[0] == '\0' || mnemonic[1] == '\0') {
+    return nullptr;
+  }
+  for (const CommandRow& row : kCommands) {
+    if (row.mnemonic[0] == mnemonic[0] && row.mnemonic[1] == mnemonic[1]) {
+      return row.handler;
+    }
+  }
+  return nullptr;
+}
+
+int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {
+  // Unknown mnemonics are ignored; the interpreter never ends the run.
+  HpglHandler handler = HpglFind(mnemonic);
+  if (handler != nullptr) handler(ps, text != nullptr ? text : "");
+  return 0;
+}
+
+void HpglEmit(PlotState& ps, const char* format, ...) {
+  char buffer[kEmitMax];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  // Without two characters there is no mnemonic to look up.
+  if (n < 2 || buffer[0] == '\0' || buffer[1] == '\0') return;
+  HpglInterpret(ps, buffer, buffer + 2);
+}
+
+HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
+                           const char* text, FrameKind kind)
+    : ps_(ps), nested_(kind != FrameKind::kPlain) {
+  if (text == nullptr) text = "";
+  std::size_t n = strnlen(text, kTextMax - 1);
+  std::memcpy(copy_, text, n);
+  copy_[n] = '\0';
+  if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
+  // The copy gets the text as received, not the shortened private copy.
+  if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {
+    std::fwrite(mnemonic, 1, 2, ps.copyOut);
+    std::fputs(text, ps.copyOut);
+    std::fputc('\n', ps.copyOut);
+  }
+  if (nested_) ++ps.echoDepth;
+}
+
+HandlerFrame::~HandlerFrame() {
+  if (nested_) --ps_.echoDepth;
+}
+
+const char* ItemReader::NextItem() {
+  while (is_separator(*p_)) ++p_;
+  if (*p_ == '\0') return nullptr;
+  const char* item = p_;
+  while (*p_ != '\0' && !is_separator(*p_)) ++p_;
+  return item;
+}
+
+bool ItemReader::HasItem() {
+  while (is_separator(*p_)) ++p_;
+  return *p_ != '\0';
+}
+
+bool ItemReader::ReadFloat(float& value) {
+  const char* item = NextItem();
+  return item != nullptr && parse_number(item, value);
+}
+
+bool ItemReader::ReadDouble(double& value) {
+  const char* item = NextItem();
+  return item != nullptr && parse_number(item, value);
+}
+
+bool ItemReader::ReadInt(int& value) {
+  const char* item = NextItem();
+  return item != nullptr && parse_number(item, value);
+}
+
+bool ScanLeadingInt(const char* text, int& value) {
+  return text != nullptr && parse_number(text, value);
+}
+
+bool ScanLeadingFloat(const char* text, float& value) {
+  return text != nullptr && parse_number(text, value);
+}

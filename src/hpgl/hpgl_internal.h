@@ -1,0 +1,150 @@
+// Shared inside the interpreter: the handlers, the frame every handler
+// follows, the parameter item reader, the page start and the PostScript writer.
+#ifndef KORVID_HPGL_HPGL_INTERNAL_H_
+#define KORVID_HPGL_HPGL_INTERNAL_H_
+
+#include <cstddef>
+
+#include "hpgl/hpgl.h"
+
+/// Every handler takes the state and the parameter text as received.
+using HpglHandler = void (*)(PlotState& ps, const char* text);
+
+// The 34 handlers, alphabetical. Calling one is the same as HpglInterpret
+// with its mnemonic.
+void HpglAD(PlotState& ps, const char* text);  // text.cc
+void HpglCI(PlotState& ps, const char* text);  // motion.cc
+void HpglCP(PlotState& ps, const char* text);  // text.cc
+void HpglCR(PlotState& ps, const char* text);  // pens.cc
+void HpglDI(PlotState& ps, const char* text);  // text.cc
+void HpglDT(PlotState& ps, const char* text);  // text.cc
+void HpglEP(PlotState& ps, const char* text);  // areas.cc
+void HpglER(PlotState& ps, const char* text);  // areas.cc
+void HpglFP(PlotState& ps, const char* text);  // areas.cc
+void HpglFT(PlotState& ps, const char* text);  // areas.cc
+void HpglIN(PlotState& ps, const char* text);  // motion.cc
+void HpglIP(PlotState& ps, const char* text);  // scaling.cc
+void HpglIW(PlotState& ps, const char* text);  // areas.cc
+void HpglJP(PlotState& ps, const char* text);  // scaling.cc
+void HpglLB(PlotState& ps, const char* text);  // text.cc
+void HpglLO(PlotState& ps, const char* text);  // text.cc
+void HpglLT(PlotState& ps, const char* text);  // pens.cc
+void HpglOF(PlotState& ps, const char* text);  // output.cc
+void HpglPA(PlotState& ps, const char* text);  // motion.cc
+void HpglPC(PlotState& ps, const char* text);  // pens.cc
+void HpglPD(PlotState& ps, const char* text);  // motion.cc
+void HpglPG(PlotState& ps, const char* text);  // output.cc
+void HpglPM(PlotState& ps, const char* text);  // areas.cc
+void HpglPR(PlotState& ps, const char* text);  // motion.cc
+void HpglPS(PlotState& ps, const char* text);  // scaling.cc
+void HpglPU(PlotState& ps, const char* text);  // motion.cc
+void HpglPW(PlotState& ps, const char* text);  // pens.cc
+void HpglRR(PlotState& ps, const char* text);  // areas.cc
+void HpglSA(PlotState& ps, const char* text);  // text.cc
+void HpglSC(PlotState& ps, const char* text);  // scaling.cc
+void HpglSD(PlotState& ps, const char* text);  // text.cc
+void HpglSI(PlotState& ps, const char* text);  // text.cc
+void HpglSP(PlotState& ps, const char* text);  // pens.cc
+void HpglSS(PlotState& ps, const char* text);  // text.cc
+
+/// The handler of a mnemonic (first two characters compared), or nullptr.
+[[nodiscard]] HpglHandler HpglFind(const char* mnemonic);
+
+/// Which steps of the common frame a handler takes.
+enum class FrameKind {
+  kDrawing,  ///< begin the page, echo to the copy, nest (most handlers)
+  kNoPage,   ///< echo and nest, no page start (DT, IN, PS)
+  kPlain,    ///< private copy only (CI, OF, PG)
+};
+
+/// The frame every handler follows: a private copy of the parameter text
+/// (cut at kTextMax - 1 characters), the lazy page start, the line to the
+/// HP-GL copy while `echoDepth` is 0, and `echoDepth` raised for the
+/// handler's lifetime so that nested handlers write no copy lines.
+class HandlerFrame {
+ public:
+  HandlerFrame(PlotState& ps, const char* mnemonic, const char* text,
+               FrameKind kind = FrameKind::kDrawing);
+  ~HandlerFrame();
+  HandlerFrame(const HandlerFrame&) = delete;
+  HandlerFrame& operator=(const HandlerFrame&) = delete;
+
+  /// The private copy of the parameter text.
+  const char* text() const { return copy_; }
+
+ private:
+  PlotState& ps_;
+  bool nested_;
+  char copy_[kTextMax];
+};
+
+/// Reads the items of a parameter text in order. Items are separated by any
+/// run of blank, ",", tab, CR, LF and ";". An item is read as a decimal
+/// number (optional sign, digits, optional fraction and exponent); characters
+/// after the number are ignored. A number out of the range of its type is
+/// unreadable. Every Read consumes one item.
+class ItemReader {
+ public:
+  explicit ItemReader(const char* text) : p_(text) {}
+  /// True when another item follows.
+  [[nodiscard]] bool HasItem();
+  /// "%f": false when the item is missing or unreadable.
+  [[nodiscard]] bool ReadFloat(float& value);
+  /// "%lf": false when the item is missing or unreadable.
+  [[nodiscard]] bool ReadDouble(double& value);
+  /// "%d": false when the item is missing or unreadable.
+  [[nodiscard]] bool ReadInt(int& value);
+
+ private:
+  const char* NextItem();
+  const char* p_;
+};
+
+/// Single-number handlers convert the text itself: white space, then the
+/// number. False when there is none (a leading "," or ";" makes it unreadable).
+[[nodiscard]] bool ScanLeadingInt(const char* text, int& value);
+[[nodiscard]] bool ScanLeadingFloat(const char* text, float& value);
+
+/// Names the EPS file of `page` from `pattern` into `out` (`size` bytes).
+/// The pattern may hold "%%" and at most one integer conversion: "%", flags
+/// from "-0+ " and a width of up to two digits, then "d", "i" or "u". False
+/// for any other pattern or a name that does not fit; the pattern never
+/// reaches a printf-style formatter.
+[[nodiscard]] bool FormatEpsName(const char* pattern, int page, char* out,
+                                 std::size_t size);
+
+/// Truncates toward zero into an int; values beyond the int range are held
+/// at its ends and a non-finite value gives 0 (a plain cast would be undefined).
+[[nodiscard]] int PlotTrunc(double value);
+
+/// Gives `pen` its default colour: the 16-pen table, black for pens 16 to 255.
+void PlotDefaultColour(PlotState& ps, int pen);
+
+/// Begins the page: runs IN when none has run for this file, writes the
+/// document or EPS header and the page setup. Call when `outState` < 3.
+void BeginPage(PlotState& ps);
+
+// --- PostScript writer (ps_write.cc) -----------------------------------------
+// All PostScript text goes through these. Without an open psOut they write
+// nothing, so handlers may run when no PostScript file exists.
+
+/// A number fit for the output: magnitudes are held within +-1e9 (infinities
+/// included) and NaN becomes 0, so no "nan" or "inf" text reaches the page.
+[[nodiscard]] double PsNum(double value);
+/// Writes fixed text.
+void PsWrite(PlotState& ps, const char* text);
+/// Writes raw bytes (raster rows and the like).
+void PsWriteRaw(PlotState& ps, const void* data, std::size_t size);
+/// Formats into the output; `format` is always a literal of the program, and
+/// every floating argument passes through PsNum.
+void PsPrintf(PlotState& ps, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+/// "%1.<decimals>f %1.<decimals>f <op>\n": a point and its path operator.
+void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op);
+/// "stroke %1.1f %1.1f moveto\n" at the current point (`penX`, `penY`).
+void PsStrokeMoveTo(PlotState& ps);
+
+/// Writes a fixed text line to the HP-GL copy when it is open.
+void CopyWrite(PlotState& ps, const char* text);
+
+#endif  // KORVID_HPGL_HPGL_INTERNAL_H_

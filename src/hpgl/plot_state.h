@@ -1,0 +1,137 @@
+// The interpreter state of one run: output files and page progress, plot
+// frame and scale, pen motion, pens, polygon buffer, clipping and fonts.
+#ifndef KORVID_HPGL_PLOT_STATE_H_
+#define KORVID_HPGL_PLOT_STATE_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+/// Plotter units to points: 40 units per mm, 0.070866 pt per unit.
+constexpr double kPtPerPu = 0.070866;
+/// Points to plotter units (1/0.070866).
+constexpr double kPuPerPt = 1 / 0.070866;
+/// Millimetres to points: a point is taken as 0.3527 mm.
+constexpr double kPtPerMm = 1 / 0.3527;
+/// Default plot size in plotter units (240 x 180 mm, landscape).
+constexpr float kDefaultLength = 9600.0f;
+constexpr float kDefaultWidth = 7200.0f;
+
+constexpr int kPenCount = 256;        ///< pens 0 to 255
+constexpr int kPolyMax = 30000;       ///< entries of the polygon buffer
+constexpr int kTextMax = 400;         ///< private copy of a parameter text, NUL included
+constexpr int kNameMax = 128;         ///< psName, copyName, NUL included
+constexpr int kWorkNameMax = 120;     ///< a name being opened, NUL included
+constexpr int kFontCount = 8;         ///< two slots and six catalogue fonts
+constexpr int kFontNameMax = 24;      ///< PostScript font name, NUL included
+
+/// Polygon buffer operations; a set lowest bit makes a move a line.
+constexpr int kOpMoveTo = 0;
+constexpr int kOpLineTo = 1;
+constexpr int kOpRMoveTo = 2;
+constexpr int kOpRLineTo = 3;
+constexpr int kOpSubEnd = 8;  ///< end of a subpolygon; position 0, 0; no operator
+
+/// How far the output has come (`outState`).
+constexpr int kOutOpening = -1;     ///< OpenOutput running, or its last call failed
+constexpr int kOutOpened = 0;       ///< file open, nothing written, IN not run
+constexpr int kOutInitialised = 1;  ///< IN has run, no header in the current file
+constexpr int kOutBetweenPages = 2; ///< header written (or previous EPS done), no page open
+constexpr int kOutPageOpen = 3;     ///< page header written; drawing goes to psOut
+
+/// One font: HP-GL/2 attributes and the PostScript font name.
+struct FontDef {
+  int symbolSet;  ///< e.g. 341
+  int spacing;    ///< 0 fixed, 1 proportional
+  int pitch;      ///< characters per inch (never compared)
+  int height;     ///< points
+  int posture;    ///< 0 upright, 1 italic
+  int weight;     ///< stroke weight: 0 medium, 3 bold
+  int typeface;   ///< 3 Courier, 4 Helvetica, 5 Times
+  char name[kFontNameMax];
+};
+
+/// The font table before any SD or AD: two slots (0 standard, 1 alternate)
+/// and the catalogue, entries 2 to 7.
+constexpr FontDef kInitialFonts[kFontCount] = {
+    {341, 0, 0, 12, 0, 0, 3, "Courier"},
+    {341, 0, 0, 12, 0, 0, 3, "Courier"},
+    {341, 0, 0, 12, 0, 0, 3, "Courier"},
+    {341, 0, 0, 12, 0, 3, 3, "Courier-Bold"},
+    {341, 1, 0, 12, 0, 0, 5, "Times-Roman"},
+    {341, 1, 0, 12, 1, 0, 5, "Times-Italic"},
+    {341, 1, 0, 12, 1, 3, 5, "Times-BoldItalic"},
+    {341, 1, 0, 12, 0, 0, 4, "Helvetica"},
+};
+
+/// The one interpreter state of a run. Values before the first IN are the
+/// initialisers below; IN resets the members its handler names.
+struct PlotState {
+  // --- Output files and page progress -------------------------------------
+  int outState = kOutOpened;     ///< kOut... above
+  bool epsMode = false;          ///< PostScript output is EPS, one file per page
+  std::FILE* psOut = nullptr;    ///< PostScript (or current EPS) file, or none
+  char psName[kNameMax] = {};    ///< ".ps": file name; ".eps": the name pattern
+  std::FILE* copyOut = nullptr;  ///< HP-GL copy, or none
+  char copyName[kNameMax] = {};  ///< file name of the HP-GL copy
+  int pageNo = 0;                ///< pages ended so far; never reset
+  char inText[kTextMax] = {};    ///< parameter text of the latest IN
+  int echoDepth = 0;             ///< handlers echo to the copy only at depth 0
+  /// Creation date written into headers when not empty (24 characters, like
+  /// "Tue Mar  4 09:05:00 2025"); empty: the local time of the moment.
+  std::string fixedDate;
+
+  // --- Plot frame and scale ------------------------------------------------
+  float plLength = kDefaultLength;  ///< plot size along x, pu
+  float plWidth = kDefaultWidth;    ///< plot size along y, pu
+  float defP2x = 0, defP2y = 0;     ///< P2 that IP falls back to, pu
+  float p1x = 0, p1y = 0;           ///< P1, pu
+  float p2x = 0, p2y = 0;           ///< P2, pu
+  float xMin = 0, xMax = 0;         ///< user x at P1 and P2
+  float yMin = 0, yMax = 0;         ///< user y at P1 and P2
+  float puPerX = 0, puPerY = 0;     ///< pu per user unit
+  float ptPerX = 0, ptPerY = 0;     ///< pt per user unit
+  float originX = 0, originY = 0;   ///< P1 in pt
+  bool logX = false, logY = false;  ///< logarithmic axes; written by GG only
+
+  // --- Pen motion ----------------------------------------------------------
+  float userX = 0, userY = 0;  ///< current point, user units
+  float penX = 0, penY = 0;    ///< current point, pt on the page
+  bool relMode = false;        ///< PR in force: PU/PD coordinates are offsets
+  bool penDown = false;        ///< PD in force: what PA/PR do with coordinates
+  int pathState = 0;           ///< 0 no current point, 1 moved, 2 strokes pending
+
+  // --- Pens, colours, line types -------------------------------------------
+  int pen = 0;                              ///< selected pen, 0 to 255
+  float penWidth[kPenCount] = {};           ///< mm
+  float penColour[kPenCount][3] = {};       ///< red, green, blue in %
+  float blackRef[3] = {0, 0, 0};            ///< CR black reference per colour
+  float whiteRef[3] = {255, 255, 255};      ///< CR white reference per colour
+  int lineType = 0;                         ///< 0 to 8
+  float patLength = 0;                      ///< pattern length last given to LT
+  int patMode = 0;                          ///< 0: % of P1-P2 diagonal, 1: mm
+
+  // --- Polygon buffer, fill, clipping --------------------------------------
+  bool polyMode = false;                        ///< PU/PD record instead of drawing
+  int polyCount = 0;                            ///< entries used, 0 to kPolyMax
+  std::vector<float> polyX = std::vector<float>(kPolyMax);  ///< pt (offsets for relative ops)
+  std::vector<float> polyY = std::vector<float>(kPolyMax);  ///< pt
+  std::vector<int> polyOp = std::vector<int>(kPolyMax);     ///< kOp... above
+  int fillType = 0;                             ///< FT type; below 10 pen colour, else grey
+  float shade = 0;                              ///< FT grey level, % black
+  bool clipOn = false;                          ///< an IW window is in force
+
+  // --- Text and fonts ------------------------------------------------------
+  float charW = 0, charH = 0;       ///< character size, cm
+  int fontSize = 0;                 ///< pt, used for label placement
+  float dirRun = 0, dirRise = 0;    ///< label direction
+  int labelOrigin = 0;              ///< LO code
+  int fontSlot = 0;                 ///< 0 standard (SS), 1 alternate (SA)
+  FontDef fontTable[kFontCount] = {
+      kInitialFonts[0], kInitialFonts[1], kInitialFonts[2], kInitialFonts[3],
+      kInitialFonts[4], kInitialFonts[5], kInitialFonts[6], kInitialFonts[7]};
+  /// Console stream for the one line AD prints; standard output in a run.
+  std::FILE* consoleOut = stdout;
+};
+
+#endif  // KORVID_HPGL_PLOT_STATE_H_
