@@ -159,6 +159,8 @@ struct LzwState {
   int stack_len = 0;         ///< bytes still to write from `stack`
 
   char error[96] = {};       ///< text of a kBadHeader or kCorrupt result
+  bool failed = false;       ///< stopped for good with kBadHeader/kCorrupt
+  LzwResult failure = LzwResult::kEnd;
 
   int clears = 0;            ///< statistics: clear codes taken
   int widest = 0;            ///< statistics: widest code taken (bits)

@@ -108,6 +108,12 @@ bool flush_stack(LzwState* s) {
   return true;
 }
 
+LzwResult fail(LzwState* s, LzwResult result) {
+  s->failed = true;
+  s->failure = result;
+  return result;
+}
+
 bool push(LzwState* s, int byte) {
   if (s->stack_len >= kLzwTableSize) return false;
   s->stack[s->stack_len++] = static_cast<std::uint8_t>(byte);
@@ -121,6 +127,7 @@ LzwState* LzwCreate() { return new (std::nothrow) LzwState(); }
 void LzwFree(LzwState* state) { delete state; }
 
 LzwResult LzwInflate(LzwState* s, bool final) {
+  if (s->failed) return s->failure;
   // The three header bytes.
   while (s->header_len < 3) {
     if (s->avail_in == 0) return final ? LzwResult::kEnd : LzwResult::kNeedInput;
@@ -132,14 +139,14 @@ LzwResult LzwInflate(LzwState* s, bool final) {
       std::snprintf(s->error, sizeof s->error,
                     "input not in compressed format (header=%02x%02x)\n",
                     s->header[0], s->header[1]);
-      return LzwResult::kBadHeader;
+      return fail(s, LzwResult::kBadHeader);
     }
     start_stream(s);
     if (s->maxbits > kLzwMaxBits) {
       std::snprintf(s->error, sizeof s->error,
                     "input compressed with %d bits, can only handle %d bits\n",
                     s->maxbits, kLzwMaxBits);
-      return LzwResult::kBadHeader;
+      return fail(s, LzwResult::kBadHeader);
     }
   }
   if (!flush_stack(s)) return LzwResult::kOutputFull;
@@ -189,7 +196,7 @@ LzwResult LzwInflate(LzwState* s, bool final) {
       std::snprintf(s->error, sizeof s->error,
                     "corrupt input: code %ld loops in the table\n", incode);
       s->stack_len = 0;
-      return LzwResult::kCorrupt;
+      return fail(s, LzwResult::kCorrupt);
     }
 
     // Enter the new string before writing, so that a full output can be

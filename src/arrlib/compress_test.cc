@@ -321,6 +321,19 @@ TEST(LzwCaseTest, ATableLoopIsCaught) {
   EXPECT_EQ(DecodeFile(Pack9({'a', 258, 'a', 258, 'b'}), 100, out, 100), 4);
 }
 
+TEST(LzwCaseTest, FailuresAreFinal) {
+  std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
+  Bytes bad = {0x1F, 0x8B, 0x90, 0x61, 0x00, 0x00};
+  Bytes out(10);
+  s->next_in = bad.data();
+  s->avail_in = bad.size();
+  s->next_out = out.data();
+  s->avail_out = out.size();
+  EXPECT_EQ(LzwInflate(s.get(), true), LzwResult::kBadHeader);
+  EXPECT_EQ(LzwInflate(s.get(), true), LzwResult::kBadHeader);
+  EXPECT_EQ(s->total_out, 0);
+}
+
 TEST(LzwCaseTest, RandomBytesAfterAValidHeaderNeverEscape) {
   std::uint32_t state = 4711;
   for (int round = 0; round < 300; ++round) {

@@ -86,7 +86,9 @@ constexpr bool rows_in_order() {
 }
 static_assert(rows_in_order(), "kArrCodeRows follows the order of ArrCode");
 
-void print_message(ErrStatus& status, const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) void print_message(ErrStatus& status,
+                                                        const char* format,
+                                                        va_list args) {
   // Count the message; the counter stops at its largest value instead of
   // running into the error bits.
   if (status.word < 0 &&
@@ -131,6 +133,9 @@ void ArrCodeText(ArrCode code, char* out, std::size_t size) {
   std::snprintf(out, size, "%s-%d", row.tag, row.place);
 }
 
+// The message texts come from the fixed table above, not from input.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::int32_t ArrReport(ErrStatus& status, ArrCode code, ...) {
   char text[kMsgBufferSize];
   va_list args;
@@ -141,3 +146,4 @@ std::int32_t ArrReport(ErrStatus& status, ArrCode code, ...) {
   ArrCodeText(code, code_text, sizeof code_text);
   return ErrReport(status, 0, "%s (%s)", text, code_text);
 }
+#pragma GCC diagnostic pop

@@ -57,6 +57,10 @@ int split_name(const char* name, RecordName& out, ArrCode& code) {
   return 0;
 }
 
+std::uint32_t upper_half(std::int32_t w) {
+  return static_cast<std::uint32_t>(w) & 0xFFFF0000u;
+}
+
 // Reads one word in the file's byte order; false at the end of the file.
 bool read_word(ArrFile& file, std::int32_t& word) {
   unsigned char bytes[4];
@@ -135,9 +139,9 @@ int ArrReadMul(ErrStatus& status, const char* name, int /*count*/,
     unsigned char bytes[4];
     bool ended = std::fread(bytes, 1, sizeof bytes, file.fp) != sizeof bytes;
     std::int32_t h = ended ? 0 : ArrWordLE(bytes);
-    if (!ended && p == 0) file.bigEndian = (h & 0xFFFF0000) != 0;
+    if (!ended && p == 0) file.bigEndian = upper_half(h) != 0;
     if (!ended && file.bigEndian) h = ArrWordReverse(h);
-    if (h == 0 || (h & 0xFFFF0000) != 0) ended = true;
+    if (h == 0 || upper_half(h) != 0) ended = true;
     const std::int32_t hlen = (h + 1) & ~1;  // padded to an even length
     if (!ended && hlen >= kHeaderLimit) {
       if (p == 0)
@@ -204,8 +208,9 @@ int ArrReadMul(ErrStatus& status, const char* name, int /*count*/,
     if (result < 0) return result;
     if (file.bigEndian) {
       auto* element = static_cast<unsigned char*>(desc->start);
-      for (std::int32_t i = 0; i < desc->ttlsz / desc->elmsz; ++i)
-        SwapBytes(table, element + static_cast<std::size_t>(i) * desc->elmsz);
+      const auto step = static_cast<std::size_t>(desc->elmsz);
+      const auto count = static_cast<std::size_t>(desc->ttlsz / desc->elmsz);
+      for (std::size_t i = 0; i < count; ++i) SwapBytes(table, element + i * step);
     }
     return 0;
   }
