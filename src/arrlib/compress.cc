@@ -39,21 +39,20 @@ void start_stream(LzwState* s) {
 
 // Fills the chunk of the current width from the input. Codes of one width
 // come in chunks of n_bits bytes; a new chunk drops the rest of the old one.
-// Returns false when more input is needed before a code can be taken.
+// Only the last chunk of a stream may be short. Returns false when more
+// input is needed to complete the chunk.
 bool fill_chunk(LzwState* s, bool final) {
-  if (!s->chunk_ready) {
-    std::size_t want = static_cast<std::size_t>(s->n_bits - s->chunk_len);
-    std::size_t take = std::min(want, s->avail_in);
-    std::copy(s->next_in, s->next_in + take, s->chunk + s->chunk_len);
-    s->next_in += take;
-    s->avail_in -= take;
-    s->total_in += static_cast<long long>(take);
-    s->chunk_len += static_cast<int>(take);
-    if (s->chunk_len < s->n_bits && !final) return false;
-    s->chunk_ready = true;
-    s->bit_offset = 0;
-    s->usable_bits = 8 * s->chunk_len - (s->n_bits - 1);
-  }
+  std::size_t want = static_cast<std::size_t>(s->n_bits - s->chunk_len);
+  std::size_t take = std::min(want, s->avail_in);
+  std::copy(s->next_in, s->next_in + take, s->chunk + s->chunk_len);
+  s->next_in += take;
+  s->avail_in -= take;
+  s->total_in += static_cast<long long>(take);
+  s->chunk_len += static_cast<int>(take);
+  if (s->chunk_len < s->n_bits && !final) return false;
+  s->chunk_ready = true;
+  s->bit_offset = 0;
+  s->usable_bits = 8 * s->chunk_len - (s->n_bits - 1);
   return true;
 }
 
