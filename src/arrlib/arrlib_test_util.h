@@ -1,0 +1,97 @@
+// Test helpers of the array-file library: temporary files, fixture paths,
+// the fixture text generator, and running the compress tools.
+#ifndef KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
+#define KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace arrtest {
+
+using Bytes = std::vector<unsigned char>;
+
+inline std::string FixturePath(const std::string& name) {
+  return std::string(KORVID_SOURCE_DIR) + "/tests/fixtures/lzw/" + name;
+}
+
+inline Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()),
+            static_cast<std::streamsize>(data.size()));
+}
+
+/// A fresh directory under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvid_arr_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+/// The fixture text of make_fixtures.py: words of syllables, then noise.
+inline Bytes GenerateText(std::size_t text_bytes, std::size_t noise_bytes,
+                          std::uint32_t seed = 12345) {
+  static const char* const kSyllables[] = {"ka", "ro", "mi", "ten", "sul", "va",
+                                           "do", "pe", "lin", "gor", "ast", "ue",
+                                           "zi", "bor", "nix", "fa"};
+  std::uint32_t state = seed;
+  auto rnd = [&state]() {
+    state = (state * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    return state >> 8;
+  };
+  Bytes out;
+  while (out.size() < text_bytes) {
+    std::string word;
+    unsigned parts = 1 + rnd() % 3;
+    for (unsigned i = 0; i < parts; ++i) word += kSyllables[rnd() % 16];
+    out.insert(out.end(), word.begin(), word.end());
+    out.push_back(rnd() % 9 == 0 ? '\n' : ' ');
+  }
+  out.resize(text_bytes);
+  for (std::size_t i = 0; i < noise_bytes; ++i)
+    out.push_back(static_cast<unsigned char>(rnd() & 0xFF));
+  return out;
+}
+
+inline bool HaveTool(const char* name) {
+  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+/// Runs `command` with `in` as its standard input file and `out` as its
+/// standard output file; returns what std::system returns.
+inline int RunTool(const std::string& command, const std::string& in,
+                   const std::string& out) {
+  std::string cmd = command + " < '" + in + "' > '" + out + "' 2>/dev/null";
+  return std::system(cmd.c_str());
+}
+
+}  // namespace arrtest
+
+#endif  // KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
