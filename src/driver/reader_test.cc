@@ -34,7 +34,7 @@ struct ReaderCase {
   std::vector<std::string> expected;
 };
 
-TEST(ReaderTest, SplitsCommandsAsWritten) {
+TEST(CommandReaderTest, SplitsCommandsAsWritten) {
   const ReaderCase cases[] = {
       {"PU;PD;", {"PU[]", "PD[]"}},
       {"PU10,20PD30,40", {"PU[10,20]", "PD[30,40]"}},
@@ -65,7 +65,7 @@ TEST(ReaderTest, SplitsCommandsAsWritten) {
   }
 }
 
-TEST(ReaderTest, LabelTextKeepsItsFirst7999Characters) {
+TEST(CommandReaderTest, LabelTextKeepsItsFirst7999Characters) {
   std::string label(9000, 'a');
   auto commands = read_all("LB" + label + "\003PU;");
   ASSERT_EQ(commands.size(), 2u);
@@ -73,13 +73,13 @@ TEST(ReaderTest, LabelTextKeepsItsFirst7999Characters) {
   EXPECT_EQ(commands[1], "PU[]");
 }
 
-TEST(ReaderTest, CommandTextOf7995CharactersFits) {
+TEST(CommandReaderTest, CommandTextOf7995CharactersFits) {
   std::string numbers(7995, '1');
   EXPECT_EQ(read_all("PA" + numbers + ";"),
             std::vector<std::string>{"PA[" + numbers + "]"});
 }
 
-TEST(ReaderTest, LongerCommandTextEndsTheRunWithStatus1) {
+TEST(CommandReaderTest, LongerCommandTextEndsTheRunWithStatus1) {
   testing::internal::CaptureStdout();
   int status = -1;
   try {
@@ -91,7 +91,7 @@ TEST(ReaderTest, LongerCommandTextEndsTheRunWithStatus1) {
   EXPECT_EQ(status, 1);
 }
 
-TEST(ReaderTest, ArbitraryBytesNeverFailTheReader) {
+TEST(CommandReaderTest, ArbitraryBytesNeverFailTheReader) {
   std::string garbage;
   for (int i = 0; i < 20000; ++i) garbage.push_back(static_cast<char>((i * 7919) % 256));
   garbage += std::string("\0\0\0", 3);
