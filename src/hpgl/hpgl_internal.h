@@ -105,9 +105,20 @@ class ItemReader {
 [[nodiscard]] bool ScanLeadingInt(const char* text, int& value);
 [[nodiscard]] bool ScanLeadingFloat(const char* text, float& value);
 
+/// Names the EPS file of `page` from `pattern` into `out` (`size` bytes).
+/// The pattern may hold "%%" and at most one integer conversion: "%", flags
+/// from "-0+ " and a width of up to two digits, then "d", "i" or "u". False
+/// for any other pattern or a name that does not fit; the pattern never
+/// reaches a printf-style formatter.
+[[nodiscard]] bool FormatEpsName(const char* pattern, int page, char* out,
+                                 std::size_t size);
+
 /// Truncates toward zero into an int; values beyond the int range are held
 /// at its ends and a non-finite value gives 0 (a plain cast would be undefined).
 [[nodiscard]] int PlotTrunc(double value);
+
+/// Gives `pen` its default colour: the 16-pen table, black for pens 16 to 255.
+void PlotDefaultColour(PlotState& ps, int pen);
 
 /// Begins the page: runs IN when none has run for this file, writes the
 /// document or EPS header and the page setup. Call when `outState` < 3.
@@ -117,8 +128,8 @@ void BeginPage(PlotState& ps);
 // All PostScript text goes through these. Without an open psOut they write
 // nothing, so handlers may run when no PostScript file exists.
 
-/// A number fit for the output: non-finite values become 0, magnitudes are
-/// held within +-1e9, so no "nan" or "inf" text can reach the page.
+/// A number fit for the output: magnitudes are held within +-1e9 (infinities
+/// included) and NaN becomes 0, so no "nan" or "inf" text reaches the page.
 [[nodiscard]] double PsNum(double value);
 /// Writes fixed text.
 void PsWrite(PlotState& ps, const char* text);

@@ -1,35 +1,209 @@
-// Pen motion (placeholder).
+// Initialisation and pen motion: IN, PA, PR, PU, PD, CI and the mapping of
+// user coordinates to points on the page.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "hpgl/hpgl_internal.h"
 
-void HpglCI(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "CI", text, FrameKind::kPlain);
-  (void)frame;
+namespace {
+
+// Records one polygon entry; false when the buffer is full.
+bool poly_append(PlotState& ps, float x, float y, int op) {
+  if (ps.polyCount >= kPolyMax) return false;
+  const auto i = static_cast<std::size_t>(ps.polyCount++);
+  ps.polyX[i] = x;
+  ps.polyY[i] = y;
+  ps.polyOp[i] = op;
+  return true;
 }
 
+// Logarithmic placement keeps P1 at the low and P2 at the high bound; values
+// of 0 or below, and a range without extent, fall back to the linear rule.
+double map_axis(bool log, double v, float lo, float hi, float perUnit, float origin) {
+  if (log && v > 0 && lo > 0 && hi > 0) {
+    const double decades = std::log(static_cast<double>(hi / lo));
+    if (decades != 0) {
+      return origin + (hi - lo) * perUnit * std::log(v / lo) / decades;
+    }
+  }
+  return origin + (v - lo) * perUnit;
+}
+
+}  // namespace
+
+double MapX(const PlotState& ps, double x) {
+  return map_axis(ps.logX, x, ps.xMin, ps.xMax, ps.ptPerX, ps.originX);
+}
+
+double MapY(const PlotState& ps, double y) {
+  return map_axis(ps.logY, y, ps.yMin, ps.yMax, ps.ptPerY, ps.originY);
+}
+
+// Initialise: the plot frame, scale, pens and text size return to their
+// defaults; path, modes, fonts and outputs stay.
 void HpglIN(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "IN", text, FrameKind::kNoPage);
-  (void)frame;
+  std::snprintf(ps.inText, sizeof ps.inText, "%s", frame.text());
+  ps.plLength = ps.defP2x = ps.p2x = ps.xMax = kDefaultLength;
+  ps.plWidth = ps.defP2y = ps.p2y = ps.yMax = kDefaultWidth;
+  ps.p1x = ps.p1y = 0;
+  ps.xMin = ps.yMin = 0;
+  ps.puPerX = ps.puPerY = 1.0f;
+  ps.ptPerX = ps.ptPerY = static_cast<float>(kPtPerPu);
+  ps.originX = ps.originY = 0;
+  ps.userX = ps.userY = 0;
+  ps.polyCount = 0;
+  for (int n = 0; n < kPenCount; ++n) ps.penWidth[n] = 0.3527f;
+  for (int n = 0; n < 16; ++n) PlotDefaultColour(ps, n);
+  ps.charW = 0.285f;
+  ps.charH = 0.375f;
+  ps.fontSize = 20;
+  ps.dirRun = 1.0f;
+  ps.dirRise = 0;
+  ps.labelOrigin = 1;
+  if (ps.outState < kOutInitialised) ps.outState = kOutInitialised;
 }
 
-void HpglPA(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PA", text);
-  (void)frame;
-}
-
+// Pen down: draws segments to each pair, in double precision.
 void HpglPD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PD", text);
-  (void)frame;
+  const bool rel = ps.relMode;
+  const char* op = rel ? "rlineto" : "lineto";
+  if (ps.pathState == 0) {
+    PsPoint(ps, ps.penX, ps.penY, 4, "moveto");
+    ps.pathState = 1;
+  }
+  ItemReader items(frame.text());
+  bool drawn = false;
+  double x = 0, y = 0;
+  while (items.ReadDouble(x) && items.ReadDouble(y)) {
+    const double px = rel ? ps.ptPerX * x : MapX(ps, x);
+    const double py = rel ? ps.ptPerY * y : MapY(ps, y);
+    if (ps.polyMode) {
+      // A full buffer ends the command; pen and path stay as they were.
+      if (!poly_append(ps, static_cast<float>(px), static_cast<float>(py),
+                       rel ? kOpRLineTo : kOpLineTo)) {
+        return;
+      }
+      continue;
+    }
+    PsPoint(ps, px, py, 4, op);
+    if (rel) {
+      ps.penX = static_cast<float>(ps.penX + px);
+      ps.penY = static_cast<float>(ps.penY + py);
+      ps.userX = static_cast<float>(ps.userX + x);
+      ps.userY = static_cast<float>(ps.userY + y);
+    } else {
+      ps.penX = static_cast<float>(px);
+      ps.penY = static_cast<float>(py);
+      ps.userX = static_cast<float>(x);
+      ps.userY = static_cast<float>(y);
+    }
+    drawn = true;
+  }
+  if (!ps.polyMode && drawn) ps.pathState = 2;
+  ps.penDown = true;
 }
 
-void HpglPR(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PR", text);
-  (void)frame;
-}
-
+// Pen up: strokes what was drawn and moves to each pair, in 32-bit floats.
 void HpglPU(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PU", text);
-  (void)frame;
+  const bool rel = ps.relMode;
+  if (ps.pathState == 2 && !ps.polyMode) {
+    PsWrite(ps, "stroke\n");
+    ps.pathState = 0;
+  }
+  // Relative moves need a current point to start from.
+  if (rel && ps.pathState == 0) PsPoint(ps, ps.penX, ps.penY, 4, "moveto");
+  ItemReader items(frame.text());
+  bool moved = false;
+  float x = 0, y = 0;
+  while (items.ReadFloat(x) && items.ReadFloat(y)) {
+    const float px = rel ? ps.ptPerX * x : static_cast<float>(MapX(ps, x));
+    const float py = rel ? ps.ptPerY * y : static_cast<float>(MapY(ps, y));
+    if (ps.polyMode) {
+      if (!poly_append(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
+      continue;
+    }
+    PsPoint(ps, px, py, 4, rel ? "rmoveto" : "moveto");
+    if (rel) {
+      ps.penX += px;
+      ps.penY += py;
+      ps.userX += x;
+      ps.userY += y;
+    } else {
+      ps.penX = px;
+      ps.penY = py;
+      ps.userX = x;
+      ps.userY = y;
+    }
+    moved = true;
+  }
+  if (!ps.polyMode && moved) ps.pathState = 1;
+  ps.penDown = false;
 }
 
-double MapX(const PlotState& ps, double x) { return ps.originX + (x - ps.xMin) * ps.ptPerX; }
-double MapY(const PlotState& ps, double y) { return ps.originY + (y - ps.yMin) * ps.ptPerY; }
+// Plot absolute: coordinates go to PU or PD by the pen state; without any, a
+// moveto at the current point.
+void HpglPA(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PA", text);
+  ps.relMode = false;
+  const char* params = frame.text();
+  if (params[0] != '\0' && params[0] != ';') {
+    if (ps.penDown) {
+      HpglPD(ps, params);
+    } else {
+      HpglPU(ps, params);
+    }
+  } else {
+    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+  }
+}
+
+// Plot relative: coordinates go to PU or PD by the pen state as offsets.
+void HpglPR(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PR", text);
+  ps.relMode = true;
+  const char* params = frame.text();
+  if (params[0] != '\0' && params[0] != ';') {
+    if (ps.penDown) {
+      HpglPD(ps, params);
+    } else {
+      HpglPU(ps, params);
+    }
+  }
+}
+
+// Circle around the current point in 5-degree chords, drawn through PU and PD
+// texts so that each step reaches the HP-GL copy as a command of its own.
+void HpglCI(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "CI", text, FrameKind::kPlain);
+  float r = 0;
+  if (!ScanLeadingFloat(frame.text(), r)) return;
+  const float cx = ps.userX;
+  const float cy = ps.userY;
+  // In PR mode PU and PD take offsets: each step is given from where the
+  // previous one ended, as read back from its own text, so the circle closes
+  // and the copy replays the same path.
+  double atX = cx;
+  double atY = cy;
+  auto step = [&ps, &atX, &atY](HpglHandler handler, double x, double y) {
+    const bool rel = ps.relMode;
+    char params[64];
+    std::snprintf(params, sizeof params, "%10.3e %10.3e", rel ? x - atX : x,
+                  rel ? y - atY : y);
+    if (rel) {
+      char* end = nullptr;
+      atX += std::strtod(params, &end);
+      atY += std::strtod(end, nullptr);
+    }
+    handler(ps, params);
+  };
+  step(HpglPU, cx + r, cy);
+  for (int a = 5; a <= 360; a += 5) {
+    const double angle = a * 0.017453292;
+    step(HpglPD, cx + r * std::cos(angle), cy + r * std::sin(angle));
+  }
+  step(HpglPU, cx, cy);
+}

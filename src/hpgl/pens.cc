@@ -1,27 +1,188 @@
-// Pens (placeholder).
+// Pens, colours and line types: SP, PW, PC, CR, LT.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "hpgl/hpgl_internal.h"
 
-void HpglCR(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "CR", text);
-  (void)frame;
+namespace {
+
+// Red, green, blue in percent of pens 0 to 15; pen 0 is white, pen 1 black.
+constexpr float kDefaultColours[16][3] = {
+    {100, 100, 100}, {0, 0, 0},   {66, 0, 0},     {0, 66, 0},
+    {66, 66, 0},     {0, 0, 66},  {66, 0, 66},    {0, 66, 66},
+    {66, 66, 66},    {33, 33, 33}, {100, 0, 100}, {0, 100, 0},
+    {100, 100, 0},   {0, 0, 100}, {100, 0, 100},  {0, 100, 100},
+};
+
+// Dash and gap lengths of line types 1 to 8 in percent of the pattern length.
+struct LinePattern {
+  int count;
+  float segments[8];
+};
+constexpr LinePattern kLinePatterns[9] = {
+    {0, {}},
+    {2, {0, 100}},
+    {2, {50, 50}},
+    {2, {70, 30}},
+    {4, {80, 10, 0, 10}},
+    {4, {70, 10, 10, 10}},
+    {6, {50, 10, 10, 10, 10, 10}},
+    {6, {70, 10, 0, 10, 0, 10}},
+    {8, {50, 10, 0, 10, 10, 10, 0, 10}},
+};
+static_assert(std::size(kLinePatterns) == 9, "line types 0 to 8");
+
+bool valid_pen(int n) { return n >= 0 && n < kPenCount; }
+
+// A changed pen ends the open path but keeps the current point.
+void stroke_for_pen_change(PlotState& ps) {
+  if ((ps.pathState == 1 || ps.pathState == 2) && !ps.polyMode) PsStrokeMoveTo(ps);
 }
 
-void HpglLT(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "LT", text);
-  (void)frame;
+void write_line_width(PlotState& ps, double points) {
+  PsPrintf(ps, "%2.2f setlinewidth\n", PsNum(points));
 }
 
-void HpglPC(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PC", text);
-  (void)frame;
+}  // namespace
+
+void PlotDefaultColour(PlotState& ps, int pen) {
+  if (!valid_pen(pen)) return;
+  for (int c = 0; c < 3; ++c) {
+    ps.penColour[pen][c] = (pen < 16) ? kDefaultColours[pen][c] : 0.0f;
+  }
 }
 
-void HpglPW(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PW", text);
-  (void)frame;
-}
-
+// Select pen: writes its colour and width; numbers out of range select pen 0.
 void HpglSP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SP", text);
-  (void)frame;
+  if (ps.pathState == 2 && !ps.polyMode) PsStrokeMoveTo(ps);
+  ps.pen = 0;
+  int n = 0;
+  if (ScanLeadingInt(frame.text(), n)) ps.pen = n;
+  if (!valid_pen(ps.pen)) ps.pen = 0;
+  const float* rgb = ps.penColour[ps.pen];
+  PsPrintf(ps, "%2.3f %2.3f %2.3f setrgbcolor %2.2f setlinewidth\n",
+           PsNum(rgb[0] / 100), PsNum(rgb[1] / 100), PsNum(rgb[2] / 100),
+           PsNum(ps.penWidth[ps.pen] * kPtPerMm));
+}
+
+// Pen width in mm: all pens, or one pen; only the selected pen's width is
+// written.
+void HpglPW(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PW", text);
+  stroke_for_pen_change(ps);
+  ItemReader items(frame.text());
+  float w = 0;
+  if (!items.ReadFloat(w)) {
+    std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), 0.3527f);
+    PsWrite(ps, "1.0 setlinewidth\n");
+    return;
+  }
+  if (w < 0) w = 0;
+  const double wpt = w * kPtPerMm;
+  int n = 0;
+  if (!items.ReadInt(n)) {
+    std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), w);
+    write_line_width(ps, wpt);
+    return;
+  }
+  if (!valid_pen(n)) return;
+  ps.penWidth[n] = w;
+  if (n == ps.pen) write_line_width(ps, wpt);
+}
+
+// Pen colour: red, green, blue in the CR range, stored in percent; takes
+// effect at the next SP or FP.
+void HpglPC(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PC", text);
+  stroke_for_pen_change(ps);
+  ItemReader items(frame.text());
+  int n = 0;
+  if (!items.ReadInt(n)) {
+    for (int pen = 0; pen < 16; ++pen) PlotDefaultColour(ps, pen);
+    return;
+  }
+  if (!valid_pen(n)) return;
+  float rgb[3];
+  for (int c = 0; c < 3; ++c) {
+    if (!items.ReadFloat(rgb[c])) {
+      if (c == 0) PlotDefaultColour(ps, n);
+      return;
+    }
+    const float lo = std::min(ps.blackRef[c], ps.whiteRef[c]);
+    const float hi = std::max(ps.blackRef[c], ps.whiteRef[c]);
+    rgb[c] = std::clamp(rgb[c], lo, hi);
+  }
+  // CR never leaves a range without extent, so the division is safe.
+  for (int c = 0; c < 3; ++c) {
+    ps.penColour[n][c] =
+        (rgb[c] - ps.blackRef[c]) * 100 / (ps.whiteRef[c] - ps.blackRef[c]);
+  }
+}
+
+// Colour range: black and white references for red, green and blue. A set
+// in which some white equals its black is ignored, as PC would have to
+// divide by the range.
+void HpglCR(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "CR", text);
+  ItemReader items(frame.text());
+  float refs[6];
+  for (float& ref : refs) {
+    if (!items.ReadFloat(ref)) return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (refs[2 * c] == refs[2 * c + 1]) return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    ps.blackRef[c] = refs[2 * c];
+    ps.whiteRef[c] = refs[2 * c + 1];
+  }
+}
+
+// Line type: one of nine dash patterns, scaled by the pattern length and
+// never shorter than the pen is wide.
+void HpglLT(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "LT", text);
+  if (ps.pathState == 2 && !ps.polyMode) {
+    PsWrite(ps, "stroke\n");
+    ps.pathState = 0;
+  }
+  ItemReader items(frame.text());
+  if (!items.HasItem()) {
+    PsWrite(ps, "[] 0 setdash\n");
+    return;
+  }
+  int type = 0;
+  if (!items.ReadInt(type) || type < -8 || type > 8) return;
+  type = std::abs(type);
+  float len = ps.patLength;
+  int mode = ps.patMode;
+  if (items.HasItem()) {
+    if (!items.ReadFloat(len) || len <= 0) return;
+    ps.patLength = len;
+    if (items.HasItem() && (!items.ReadInt(mode) || mode < 0 || mode > 1)) return;
+  }
+  ps.lineType = type;
+  ps.patMode = mode;
+
+  // Pattern length in plotter units: millimetres, or percent of the P1-P2
+  // diagonal (4 percent when none was given).
+  double patternPu = 0;
+  if (len > 0 && mode == 1) {
+    patternPu = len * 40.0;
+  } else {
+    const float dx = ps.p2x - ps.p1x;
+    const float dy = ps.p2y - ps.p1y;
+    patternPu = std::sqrt(static_cast<double>(dx * dx + dy * dy)) *
+                (len > 0 ? len : 4.0f) * 0.01;
+  }
+  const double minimum = ps.penWidth[ps.pen] * 2.83464;
+  const LinePattern& pattern = kLinePatterns[type];
+  PsWrite(ps, "[");
+  for (int i = 0; i < pattern.count; ++i) {
+    const double segment = pattern.segments[i] * patternPu * 0.00070866;
+    PsPrintf(ps, " %1.2f", PsNum(std::max(segment, minimum)));
+  }
+  PsWrite(ps, " ] 0 setdash\n");
 }

@@ -14,7 +14,7 @@ constexpr double kPsLimit = 1e9;
 }  // namespace
 
 double PsNum(double value) {
-  if (!std::isfinite(value)) return 0.0;
+  if (std::isnan(value)) return 0.0;
   if (value > kPsLimit) return kPsLimit;
   if (value < -kPsLimit) return -kPsLimit;
   return value;
