@@ -23,20 +23,17 @@ void poly_append(PlotState& ps, float x, float y, int op) {
   ps.polyOp[i] = op;
 }
 
-// Relative entries and the area's first edge start from the PostScript
-// current point. Without one (no path open) an interpreter rejects them, so
-// the outline then starts from the pen position, which is where a current
-// point would be. Inside gsave/grestore this leaves no trace on the path.
-void ensure_current_point(PlotState& ps) {
-  if (ps.pathState == 0) PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
-}
-
 enum class Outline { kEdge, kFill };
 
 // Writes the buffer as path operators. A marker ends a subpolygon: the entry
 // after it becomes a move; a fill also closes the subpolygon there and turns
 // every other entry into an edge.
+// Lines and relative moves continue from the PostScript current point, which
+// an interpreter insists on. Without one (no path open) the outline starts
+// from the pen position, where a current point would be; inside
+// gsave/grestore that leaves no trace on the path.
 void write_outline(PlotState& ps, Outline kind) {
+  bool haveCurrentPoint = ps.pathState != 0;
   bool afterMarker = false;
   const int count = ps.polyCount < kPolyMax ? ps.polyCount : kPolyMax;
   for (int n = 0; n < count; ++n) {
@@ -53,7 +50,11 @@ void write_outline(PlotState& ps, Outline kind) {
     } else if (kind == Outline::kFill) {
       written = line_form(op);
     }
+    if (!haveCurrentPoint && written != kOpMoveTo) {
+      PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+    }
     PsPoint(ps, ps.polyX[i], ps.polyY[i], 2, op_name(written));
+    haveCurrentPoint = true;
     afterMarker = false;
   }
 }
@@ -84,7 +85,6 @@ void HpglEP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EP", text);
   if (ps.polyCount < 2) return;
   PsWrite(ps, "gsave \n");
-  ensure_current_point(ps);
   write_outline(ps, Outline::kEdge);
   PsWrite(ps, "stroke grestore\n");
 }
@@ -123,7 +123,6 @@ void HpglFP(PlotState& ps, const char* text) {
   } else {
     PsPrintf(ps, "gsave %2.3f setgray\n", PsNum(1.0 - ps.shade * 0.01));
   }
-  ensure_current_point(ps);
   write_outline(ps, Outline::kFill);
   PsWrite(ps, "closepath fill grestore\n");
 }

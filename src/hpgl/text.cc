@@ -3,7 +3,6 @@
 // the prolog re-encodes, so accented letters are written by their codes there.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "hpgl/hpgl_internal.h"
 
@@ -97,27 +96,25 @@ void turn_operands(const PlotState& ps, double& rise, double& run) {
     run = 1;
     return;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%1.1f %1.1f", rise, run);
-  char* end = nullptr;
-  const double shownRise = std::strtod(text, &end);
-  const double shownRun = std::strtod(end, nullptr);
-  if ((shownRise == 0 && shownRun == 0) || PsNum(big) != big) {
+  // Below 0.05 a value is written with one decimal as "0.0" or "-0.0".
+  if (big < 0.05 || PsNum(big) != big) {
     rise /= big;
     run /= big;
   }
 }
 
-// Writes "/name findfont size scalefont setfont" for a font of the table.
+// Makes `size` the font size and writes "/name findfont size scalefont
+// setfont" for a font of the table. A font scaled by 0 cannot show or measure
+// any text (PostScript rejects both), so a size that came out as 0 is 1.
 void select_font(PlotState& ps, int entry, int size) {
+  ps.fontSize = size != 0 ? size : 1;
   PsPrintf(ps, "/%s findfont %d scalefont setfont\n", ps.fontTable[entry].name,
-           size);
+           ps.fontSize);
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
 void use_slot(PlotState& ps, int slot) {
   const int height = ps.fontTable[slot].height;
-  ps.fontSize = height;
   ps.charW = static_cast<float>(height * kCharCmPerPt);
   ps.charH = static_cast<float>(ps.charW * kCharAspect);
   ps.fontSlot = slot;
@@ -289,8 +286,7 @@ void HpglSI(PlotState& ps, const char* text) {
   if (!items.ReadFloat(height)) return;
   ps.charH = height;
   // 25 mm of font size per cm of character width.
-  ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
-  select_font(ps, ps.fontSlot == 1 ? 1 : 0, ps.fontSize);
+  select_font(ps, ps.fontSlot == 1 ? 1 : 0, PlotTrunc(ps.charW * 25.0 * kPtPerMm));
 }
 
 // Select standard font.
