@@ -1,13 +1,12 @@
 // Interpreter dispatch: the command table, the handler frame, parameter
 // items, HpglInterpret and HpglEmit.
-#include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "hpgl/hpgl_internal.h"
 
@@ -122,6 +121,13 @@ bool parse_number(const char* s, T& value) {
 }
 
 }  // namespace
+
+int PlotTrunc(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
 
 HpglHandler HpglFind(const char* mnemonic) {
   if (mnemonic == nullptr || mnemonic[0] == '\0' || mnemonic[1] == '\0') {

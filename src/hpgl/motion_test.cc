@@ -40,7 +40,7 @@ TEST(Motion, PathRules) {
 TEST(Motion, NoNumberTextFromInfinitePoint) {
   plot_test::TestPlot plot;
   // 3.4e38 user units of 680 pt each overflow the 32-bit current point.
-  plot_test::Run(plot.ps, {"IN", "SC 0,1,0,1", "PU 3.4e38,-3.4e38", "PA;", "PD 1,1"});
+  plot_test::Exec(plot.ps, {"IN", "SC 0,1,0,1", "PU 3.4e38,-3.4e38", "PA;", "PD 1,1"});
   std::string text = plot.Finish();
   EXPECT_EQ(text.find("inf"), std::string::npos);
   EXPECT_EQ(text.find("nan"), std::string::npos);
@@ -49,7 +49,7 @@ TEST(Motion, NoNumberTextFromInfinitePoint) {
 
 TEST(Motion, LogarithmicMapping) {
   PlotState ps;
-  plot_test::Run(ps, {"IN", "SC 1,1000,0,7200"});
+  plot_test::Exec(ps, {"IN", "SC 1,1000,0,7200"});
   ps.logX = true;
   const double p2 = MapX(ps, 1000);
   EXPECT_DOUBLE_EQ(MapX(ps, 1), ps.originX);
@@ -59,13 +59,13 @@ TEST(Motion, LogarithmicMapping) {
   EXPECT_DOUBLE_EQ(MapX(ps, 0), ps.originX - static_cast<double>(ps.ptPerX));
   EXPECT_DOUBLE_EQ(MapY(ps, 3600), 3600 * static_cast<double>(ps.ptPerY));
   // Equal bounds give no logarithmic range; the linear rule keeps it finite.
-  plot_test::Run(ps, {"SC 5,5"});
+  plot_test::Exec(ps, {"SC 5,5"});
   EXPECT_TRUE(std::isfinite(MapX(ps, 50)));
 }
 
 TEST(Motion, CircleThroughPenCommands) {
   plot_test::TestPlot plot(/*copy=*/true);
-  plot_test::Run(plot.ps, {"IN", "PU 500,500"});
+  plot_test::Exec(plot.ps, {"IN", "PU 500,500"});
   std::string ps_text = plot_test::Capture(plot.ps, {"CI 100,5"});
   EXPECT_EQ(plot.ps.userX, 500.0f);
   EXPECT_EQ(plot.ps.userY, 500.0f);
@@ -90,7 +90,7 @@ TEST(Motion, CircleThroughPenCommands) {
 
 TEST(Motion, CircleInRelativeMode) {
   plot_test::TestPlot plot(/*copy=*/true);
-  plot_test::Run(plot.ps, {"IN", "PU 500,500", "PR", "CI 100"});
+  plot_test::Exec(plot.ps, {"IN", "PU 500,500", "PR", "CI 100"});
   // Offsets pass through four significant digits; the circle still closes
   // on its centre within that rounding.
   EXPECT_NEAR(plot.ps.userX, 500.0f, 0.1f);
@@ -104,14 +104,14 @@ TEST(Motion, CircleInRelativeMode) {
 
 TEST(Motion, CircleWithoutRadiusDoesNothing) {
   plot_test::TestPlot plot(/*copy=*/true);
-  plot_test::Run(plot.ps, {"CI", "CI ,5"});
+  plot_test::Exec(plot.ps, {"CI", "CI ,5"});
   EXPECT_EQ(plot.Finish(), "");
   EXPECT_EQ(plot.Copy(), "\033%0A\n");
 }
 
 TEST(Motion, FullPolygonBufferEndsPenCommands) {
   plot_test::TestPlot plot;
-  plot_test::Run(plot.ps, {"IN", "PU 0,0"});
+  plot_test::Exec(plot.ps, {"IN", "PU 0,0"});
   plot.ps.polyMode = true;
   plot.ps.polyCount = kPolyMax - 1;
   EXPECT_EQ(plot_test::Capture(plot.ps, {"PD 1,1,2,2,3,3", "PU 4,4"}), "");
@@ -128,7 +128,7 @@ TEST(Motion, InitialiseResetsTheTable) {
   ps.pen = 5;
   ps.penColour[3][0] = 1;
   ps.penColour[20][1] = 50;
-  plot_test::Run(ps, {"IN;sample"});
+  plot_test::Exec(ps, {"IN;sample"});
   EXPECT_STREQ(ps.inText, ";sample");
   EXPECT_EQ(ps.outState, kOutInitialised);
   EXPECT_EQ(ps.pen, 5);

@@ -180,12 +180,19 @@ int OpenOutput(PlotState& ps, const char* name) {
   const int before = ps.outState;
   ps.outState = kOutOpening;
   if (name == nullptr) name = "";
+  // A call that leaves the PostScript file alone (the copy, an unknown
+  // extension, a name that does not fit) keeps its progress, so that no
+  // second header lands in a document in progress.
+  auto keep_progress = [&ps, before](int result) {
+    ps.outState = (before == kOutOpening) ? kOutOpened : before;
+    return result;
+  };
 
   // The work copy, with "/" for every "\" and ".eps" where the name has no
-  // extension of its own. Names that do not fit are refused.
+  // extension of its own.
   char work[kWorkNameMax];
   std::size_t len = std::strlen(name);
-  if (len >= sizeof work) return -1;
+  if (len >= sizeof work) return keep_progress(-1);
   std::memcpy(work, name, len + 1);
   for (char* c = work; *c != '\0'; ++c) {
     if (*c == '\\') *c = '/';
@@ -193,7 +200,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   char* dot = std::strrchr(work, '.');
   char* slash = std::strrchr(work, '/');
   if (dot == nullptr || (slash != nullptr && slash > dot)) {
-    if (len + 4 >= sizeof work) return -1;
+    if (len + 4 >= sizeof work) return keep_progress(-1);
     std::memcpy(work + len, ".eps", 5);
     dot = work + len;
   }
@@ -221,17 +228,13 @@ int OpenOutput(PlotState& ps, const char* name) {
     finish_previous();
     ps.psOut = std::fopen(ps.psName, "wb");
     if (ps.psOut == nullptr) return -1;
+  } else if (std::strncmp(dot, ".hgl", 4) == 0) {
+    std::snprintf(ps.copyName, sizeof ps.copyName, "%s", work);
+    if (ps.copyOut != nullptr) std::fclose(ps.copyOut);
+    ps.copyOut = std::fopen(ps.copyName, "wb");
+    return keep_progress(ps.copyOut == nullptr ? -1 : 0);
   } else {
-    // The HP-GL copy, or no file at all: either way the PostScript file keeps
-    // its progress, so no second header lands in it.
-    if (std::strncmp(dot, ".hgl", 4) == 0) {
-      std::snprintf(ps.copyName, sizeof ps.copyName, "%s", work);
-      if (ps.copyOut != nullptr) std::fclose(ps.copyOut);
-      ps.copyOut = std::fopen(ps.copyName, "wb");
-      if (ps.copyOut == nullptr) return -1;
-    }
-    ps.outState = (before == kOutOpening) ? kOutOpened : before;
-    return 0;
+    return keep_progress(0);
   }
   ps.outState = kOutOpened;
   return 0;

@@ -62,16 +62,20 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-/// True when Ghostscript runs the file without an error.
+/// True when Ghostscript runs every file without an error (one run for all).
+inline bool GhostscriptAccepts(const std::vector<std::string>& paths) {
+  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage";
+  for (const std::string& path : paths) cmd += " '" + path + "'";
+  return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 inline bool GhostscriptAccepts(const std::string& path) {
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path +
-                    "' >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+  return GhostscriptAccepts(std::vector<std::string>{path});
 }
 
 /// Runs commands written as mnemonic and parameter text in one string
 /// ("PA 10,10": mnemonic "PA", text " 10,10").
-inline void Run(PlotState& ps, const std::vector<std::string>& commands) {
+inline void Exec(PlotState& ps, const std::vector<std::string>& commands) {
   for (const std::string& c : commands) {
     HpglInterpret(ps, c.c_str(), c.size() >= 2 ? c.c_str() + 2 : "");
   }
@@ -80,12 +84,12 @@ inline void Run(PlotState& ps, const std::vector<std::string>& commands) {
 /// Runs commands and returns the PostScript they wrote.
 inline std::string Capture(PlotState& ps, const std::vector<std::string>& commands) {
   if (ps.psOut == nullptr) {
-    Run(ps, commands);
+    Exec(ps, commands);
     return "";
   }
   std::fflush(ps.psOut);
   long start = std::ftell(ps.psOut);
-  Run(ps, commands);
+  Exec(ps, commands);
   std::fflush(ps.psOut);
   long end = std::ftell(ps.psOut);
   std::string text(static_cast<std::size_t>(end - start), '\0');
@@ -134,15 +138,26 @@ struct DrawCase {
   const char* expected;
 };
 
-/// Runs each case on a fresh plot, compares the captured PostScript and has
-/// Ghostscript check the finished document.
+/// Runs each case on a fresh plot, compares the captured PostScript, and
+/// has Ghostscript check all finished documents.
 inline void ExpectDrawCases(const std::vector<DrawCase>& cases) {
+  ScratchDir dir;
+  std::vector<std::string> files;
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestPlot plot;
-    Run(plot.ps, c.setup);
-    EXPECT_EQ(Capture(plot.ps, c.commands), c.expected);
-    plot.Finish();
+    PlotState ps;
+    ps.fixedDate = kTestDate;
+    files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
+    ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
+    Exec(ps, c.setup);
+    EXPECT_EQ(Capture(ps, c.commands), c.expected);
+    EXPECT_EQ(ps.echoDepth, 0);
+    FinishPlot(ps);
+  }
+  if (!GhostscriptAccepts(files)) {
+    for (const std::string& file : files) {
+      EXPECT_TRUE(GhostscriptAccepts(file)) << file << "\n" << ReadFile(file);
+    }
   }
 }
 

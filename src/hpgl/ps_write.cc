@@ -20,13 +20,6 @@ double PsNum(double value) {
   return value;
 }
 
-int PlotTrunc(double value) {
-  if (!std::isfinite(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 void PsWrite(PlotState& ps, const char* text) {
   if (ps.psOut != nullptr) std::fputs(text, ps.psOut);
 }
