@@ -115,23 +115,23 @@ TEST(Areas, ClipWindow) {
 
 TEST(Areas, PolygonModeState) {
   PlotState ps;
-  plot_test::Run(ps, {"IN", "PU 100,0", "PM0"});
+  plot_test::Exec(ps, {"IN", "PU 100,0", "PM0"});
   EXPECT_TRUE(ps.polyMode);
   EXPECT_EQ(ps.polyCount, 0);  // a path is open: no first point
-  plot_test::Run(ps, {"PM1"});
+  plot_test::Exec(ps, {"PM1"});
   ASSERT_EQ(ps.polyCount, 1);
   EXPECT_EQ(ps.polyOp[0], kOpSubEnd);
-  plot_test::Run(ps, {"PM7"});
+  plot_test::Exec(ps, {"PM7"});
   EXPECT_FALSE(ps.polyMode);
   // A marker is appended whatever the mode; PM without a number is PM0.
-  plot_test::Run(ps, {"PM1"});
+  plot_test::Exec(ps, {"PM1"});
   EXPECT_EQ(ps.polyCount, 2);
   EXPECT_FALSE(ps.polyMode);
-  plot_test::Run(ps, {"PM"});
+  plot_test::Exec(ps, {"PM"});
   EXPECT_TRUE(ps.polyMode);
   EXPECT_EQ(ps.polyCount, 0);
   // ER leaves the current point where it was.
-  plot_test::Run(ps, {"ER 50,50"});
+  plot_test::Exec(ps, {"ER 50,50"});
   EXPECT_FALSE(ps.polyMode);
   EXPECT_EQ(ps.polyCount, 5);
   EXPECT_FLOAT_EQ(ps.userX, 100);
@@ -140,15 +140,15 @@ TEST(Areas, PolygonModeState) {
 
 TEST(Areas, FullBuffer) {
   plot_test::TestPlot plot;
-  plot_test::Run(plot.ps, {"IN", "SP1", "FT 10,50", "PM0"});
+  plot_test::Exec(plot.ps, {"IN", "SP1", "FT 10,50", "PM0"});
   ASSERT_EQ(plot.ps.polyCount, 1);  // no path yet: starts at the pen
   // 20 pairs per command; 1510 commands offer 30200 points.
   std::string pairs = "PD";
   for (int i = 0; i < 20; ++i) pairs += i % 2 ? " 0,0" : " 100,100";
-  for (int i = 0; i < 1510; ++i) plot_test::Run(plot.ps, {pairs});
+  for (int i = 0; i < 1510; ++i) plot_test::Exec(plot.ps, {pairs});
   EXPECT_EQ(plot.ps.polyCount, kPolyMax);
   EXPECT_TRUE(plot.ps.polyMode);
-  plot_test::Run(plot.ps, {"PM1"});
+  plot_test::Exec(plot.ps, {"PM1"});
   EXPECT_FALSE(plot.ps.polyMode);  // no room for the marker
   EXPECT_EQ(plot.ps.polyCount, kPolyMax);
   const std::string drawn = plot_test::Capture(plot.ps, {"FP", "EP"});
@@ -158,7 +158,7 @@ TEST(Areas, FullBuffer) {
 
 TEST(Areas, CopyLines) {
   plot_test::TestPlot plot(/*copy=*/true);
-  plot_test::Run(plot.ps, {"IN", "IW 0,0,100,100", "PD 10,10", "ER 5,5", "RR 5,5", "IW", "PU"});
+  plot_test::Exec(plot.ps, {"IN", "IW 0,0,100,100", "PD 10,10", "ER 5,5", "RR 5,5", "IW", "PU"});
   plot.Finish();
   // ER and RR run EP and FP without lines of their own.
   EXPECT_NE(plot.Copy().find("IN\nIW 0,0,100,100\nPD 10,10\nER 5,5\nRR 5,5\nIW\nPU\n"),

@@ -113,7 +113,7 @@ TEST(Text, LongLabels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     plot_test::TestPlot plot(/*copy=*/true);
-    plot_test::Run(plot.ps, kAtOrigin);
+    plot_test::Exec(plot.ps, kAtOrigin);
     const std::string s = "(" + c.written + ")";
     EXPECT_EQ(plot_test::Capture(plot.ps, {"LO 5", "LB" + c.label}),
               s + " stringwidth -6.70 add exch -0.50 mul 0.00 add exch rmoveto\n" + s +
@@ -189,12 +189,12 @@ TEST(Text, Fonts) {
     std::FILE* console = std::tmpfile();
     ASSERT_NE(console, nullptr);
     plot.ps.consoleOut = console;
-    plot_test::Run(plot.ps, kAtOrigin);
+    plot_test::Exec(plot.ps, kAtOrigin);
     EXPECT_EQ(plot_test::Capture(plot.ps, c.commands), c.written);
     EXPECT_EQ(ReadStream(console), c.console);
     EXPECT_EQ(plot.ps.fontSize, c.fontSize);
     // Every font must still show and measure a label.
-    plot_test::Run(plot.ps, {"LO 5", "LB^aT", "CP 1,1"});
+    plot_test::Exec(plot.ps, {"LO 5", "LB^aT", "CP 1,1"});
     plot.Finish();
     std::fclose(console);
   }
@@ -203,19 +203,19 @@ TEST(Text, Fonts) {
 TEST(Text, SelectedFontSetsTheCharacterCell) {
   PlotState ps;
   testing::internal::CaptureStdout();
-  plot_test::Run(ps, {"IN", "AD 1,341,2,1,4,10,5,0,6,0,7,4", "SA"});
+  plot_test::Exec(ps, {"IN", "AD 1,341,2,1,4,10,5,0,6,0,7,4", "SA"});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Alternate Font = 7\n");
   EXPECT_EQ(ps.fontSlot, 1);
   EXPECT_FLOAT_EQ(ps.charW, 0.14108f);
   EXPECT_NEAR(ps.charH, 0.18566, 5e-6);
-  plot_test::Run(ps, {"SI 0.4,0.6"});
+  plot_test::Exec(ps, {"SI 0.4,0.6"});
   EXPECT_FLOAT_EQ(ps.charW, 0.4f);
   EXPECT_FLOAT_EQ(ps.charH, 0.6f);
 }
 
 TEST(Text, TerminatorOnlyReachesTheCopy) {
   plot_test::TestPlot plot(/*copy=*/true);
-  plot_test::Run(plot.ps, {"DT*"});
+  plot_test::Exec(plot.ps, {"DT*"});
   EXPECT_LT(plot.ps.outState, kOutPageOpen);
   EXPECT_EQ(plot.Finish(), "");
   EXPECT_EQ(plot.Copy().rfind("DT*\n", 0), 0u);
@@ -281,7 +281,7 @@ TEST(Text, AccentedLettersRender) {
       commands.push_back(std::string("LB") + kPlain[i]);
     }
   }
-  plot_test::Run(ps, commands);
+  plot_test::Exec(ps, commands);
   FinishPlot(ps);
   ASSERT_TRUE(plot_test::GhostscriptAccepts(dir / "label.eps"));
   const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=pgmraw "
