@@ -1,45 +1,204 @@
 // Polygons, rectangles, fills and clipping: PM, EP, FP, FT, ER, RR, IW.
-// Placeholders that follow the handler frame until the commands land.
+// Areas come from the polygon buffer that PU and PD fill in polygon mode.
 #include "hpgl/hpgl_internal.h"
 
-// Edge polygon.
+namespace {
+
+// Operator names by operation code; the marker has none. ORDER OP: kOpMoveTo,
+// kOpLineTo, kOpRMoveTo, kOpRLineTo.
+constexpr const char* kOpNames[4] = {"moveto", "lineto", "rmoveto", "rlineto"};
+
+// Clearing the lowest bit turns a line into its move, setting it a move into
+// its line.
+int move_form(int op) { return op & ~1; }
+int line_form(int op) { return op | 1; }
+
+const char* op_name(int op) { return kOpNames[op & 3]; }
+
+void poly_append(PlotState& ps, float x, float y, int op) {
+  if (ps.polyCount >= kPolyMax) return;
+  const auto i = static_cast<std::size_t>(ps.polyCount++);
+  ps.polyX[i] = x;
+  ps.polyY[i] = y;
+  ps.polyOp[i] = op;
+}
+
+enum class Outline { kEdge, kFill };
+
+// Writes the buffer as path operators. A marker ends a subpolygon: the entry
+// after it becomes a move; a fill also closes the subpolygon there and turns
+// every other entry into an edge.
+// Lines and relative moves continue from the PostScript current point, which
+// an interpreter insists on. Without one (no path open) the outline starts
+// from the pen position, where a current point would be; inside
+// gsave/grestore that leaves no trace on the path.
+void write_outline(PlotState& ps, Outline kind) {
+  bool haveCurrentPoint = ps.pathState != 0;
+  bool afterMarker = false;
+  const int count = ps.polyCount < kPolyMax ? ps.polyCount : kPolyMax;
+  for (int n = 0; n < count; ++n) {
+    const auto i = static_cast<std::size_t>(n);
+    const int op = ps.polyOp[i];
+    if (op == kOpSubEnd) {
+      if (kind == Outline::kFill) PsWrite(ps, "closepath\n");
+      afterMarker = true;
+      continue;
+    }
+    int written = op;
+    if (afterMarker) {
+      written = move_form(op);
+    } else if (kind == Outline::kFill) {
+      written = line_form(op);
+    }
+    if (!haveCurrentPoint && written != kOpMoveTo) {
+      PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+    }
+    PsPoint(ps, ps.polyX[i], ps.polyY[i], 2, op_name(written));
+    haveCurrentPoint = true;
+    afterMarker = false;
+  }
+}
+
+// Reads the two rectangle sides; false unless both are there.
+bool read_sides(const char* text, float& dx, float& dy) {
+  ItemReader items(text);
+  return items.ReadFloat(dx) && items.ReadFloat(dy);
+}
+
+// A closed rectangle from the current point to the opposite corner at
+// (userX + dx, userY + dy), replacing whatever the buffer held.
+void absolute_rectangle(PlotState& ps, float dx, float dy) {
+  const auto xr = static_cast<float>(MapX(ps, ps.userX + dx));
+  const auto yr = static_cast<float>(MapY(ps, ps.userY + dy));
+  ps.polyCount = 0;
+  poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
+  poly_append(ps, xr, ps.penY, kOpLineTo);
+  poly_append(ps, xr, yr, kOpLineTo);
+  poly_append(ps, ps.penX, yr, kOpLineTo);
+  poly_append(ps, ps.penX, ps.penY, kOpLineTo);
+}
+
+}  // namespace
+
+// Edge polygon: strokes the recorded outline; the buffer stays.
 void HpglEP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EP", text);
-  (void)frame;
+  if (ps.polyCount < 2) return;
+  PsWrite(ps, "gsave \n");
+  write_outline(ps, Outline::kEdge);
+  PsWrite(ps, "stroke grestore\n");
 }
 
-// Edge rectangle, relative to the current point.
+// Edge rectangle, relative to the current point; the current point stays.
 void HpglER(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "ER", text);
-  (void)frame;
+  float dx = 0, dy = 0;
+  if (!read_sides(frame.text(), dx, dy)) return;
+  if (ps.relMode) {
+    const float w = ps.ptPerX * dx;
+    const float h = ps.ptPerY * dy;
+    ps.polyCount = 0;
+    poly_append(ps, 0, 0, kOpRMoveTo);
+    poly_append(ps, w, 0, kOpRLineTo);
+    poly_append(ps, 0, h, kOpRLineTo);
+    poly_append(ps, -w, 0, kOpRLineTo);
+    poly_append(ps, 0, -h, kOpRLineTo);
+  } else {
+    absolute_rectangle(ps, dx, dy);
+  }
+  ps.polyMode = false;
+  HpglEP(ps, "");
 }
 
-// Fill polygon.
+// Fill polygon: fills the recorded area with the pen colour or a grey shade;
+// the buffer stays.
 void HpglFP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "FP", text);
-  (void)frame;
+  if (ps.polyCount < 2) return;
+  if (ps.fillType < 10) {
+    const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
+    const float* rgb = ps.penColour[pen];
+    PsPrintf(ps, "gsave %2.3f %2.3f %2.3f setrgbcolor\n", PsNum(rgb[0] / 100.0),
+             PsNum(rgb[1] / 100.0), PsNum(rgb[2] / 100.0));
+  } else {
+    PsPrintf(ps, "gsave %2.3f setgray\n", PsNum(1.0 - ps.shade * 0.01));
+  }
+  write_outline(ps, Outline::kFill);
+  PsWrite(ps, "closepath fill grestore\n");
 }
 
-// Fill type.
+// Fill type: below 10 the pen colour, from 10 on a grey of `shade` % black.
 void HpglFT(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "FT", text);
-  (void)frame;
+  ItemReader items(frame.text());
+  int type = 1;
+  const bool read = items.ReadInt(type);
+  ps.fillType = read ? type : 1;
+  if (!read || type < 10) return;
+  if (items.HasItem()) {
+    float shade = 0;
+    if (items.ReadFloat(shade)) ps.shade = shade;
+  }
 }
 
-// Input window (clipping).
+// Input window: intersects the clip path with a rectangle in user units;
+// without parameters removes every window.
 void HpglIW(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "IW", text);
-  (void)frame;
+  if (ps.pathState == 2 && !ps.polyMode) {
+    PsWrite(ps, "stroke\n");
+    ps.pathState = 0;
+  }
+  ItemReader items(frame.text());
+  if (!items.HasItem()) {
+    if (ps.clipOn) {
+      PsWrite(ps, "initclip newpath\n");
+      ps.clipOn = false;
+      ps.pathState = 0;
+    }
+    return;
+  }
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!items.ReadFloat(x1) || !items.ReadFloat(y1) || !items.ReadFloat(x2) ||
+      !items.ReadFloat(y2)) {
+    return;
+  }
+  const double X1 = PsNum(MapX(ps, x1));
+  const double Y1 = PsNum(MapY(ps, y1));
+  const double X2 = PsNum(MapX(ps, x2));
+  const double Y2 = PsNum(MapY(ps, y2));
+  PsPrintf(ps, "%1.2f %1.2f moveto\n", X1, Y1);
+  PsPrintf(ps, "%1.2f %1.2f lineto %1.2f %1.2f lineto\n", X1, Y2, X2, Y2);
+  PsPrintf(ps, "%1.2f %1.2f lineto %1.2f %1.2f lineto\n", X2, Y1, X1, Y1);
+  PsWrite(ps, "clip newpath\n");
+  ps.clipOn = true;
+  ps.pathState = 0;  // "newpath" leaves no current point
 }
 
-// Polygon mode.
+// Polygon mode: 0 starts recording, 1 ends a subpolygon, anything else stops.
 void HpglPM(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PM", text);
-  (void)frame;
+  int n = 0;
+  if (!ScanLeadingInt(frame.text(), n)) n = 0;
+  if (n == 0) {
+    ps.polyMode = true;
+    // With no path open the area starts at the pen; an open path supplies
+    // the PostScript current point instead.
+    ps.polyCount = 0;
+    if (ps.pathState == 0) poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
+  } else if (n == 1 && ps.polyCount < kPolyMax) {
+    poly_append(ps, 0, 0, kOpSubEnd);
+  } else {
+    ps.polyMode = false;
+  }
 }
 
-// Fill rectangle, relative to the current point.
+// Fill rectangle, relative to the current point; always an absolute outline.
 void HpglRR(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "RR", text);
-  (void)frame;
+  float dx = 0, dy = 0;
+  if (!read_sides(frame.text(), dx, dy)) return;
+  absolute_rectangle(ps, dx, dy);
+  ps.polyMode = false;
+  HpglFP(ps, "");
 }

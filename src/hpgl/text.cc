@@ -1,23 +1,217 @@
 // Text, labels and fonts: LB, DI, DT, LO, CP, SI, SA, SS, AD, SD.
-// Placeholders that follow the handler frame until the commands land.
+// Labels are PostScript strings shown at the current point in the font that
+// the prolog re-encodes, so accented letters are written by their codes there.
+#include <cmath>
+#include <cstdio>
+
 #include "hpgl/hpgl_internal.h"
 
-// Alternate font definition.
+namespace {
+
+// A written label holds at most this many bytes, escapes included.
+constexpr int kLabelMax = kTextMax - 1;
+
+// Two-character label escapes: "^" and a letter stand for a Latin-1
+// character, which the page shows through its code in the re-encoded fonts.
+struct LabelChar {
+  char escape;          // the character after "^"
+  unsigned char latin;  // Latin-1 code
+  unsigned char code;   // code of the same glyph in the re-encoded fonts
+};
+
+constexpr LabelChar kLabelChars[] = {
+    {'a', 228, 217},  // a umlaut
+    {'o', 246, 240},  // o umlaut
+    {'u', 252, 246},  // u umlaut
+    {'A', 196, 133},  // A umlaut
+    {'O', 214, 150},  // O umlaut
+    {'U', 220, 154},  // U umlaut
+    {'m', 181, 157},  // micro sign
+    {'s', 223, 251},  // sharp s
+    {'2', 178, 201},  // superscript two
+    {'3', 179, 204},  // superscript three
+};
+
+// Catalogue entries that SD and AD may choose from.
+constexpr int kCatalogueFirst = 2;
+
+// Character width in cm per point of font size: the inverse of SI's
+// 25 mm of font size per cm of width.
+constexpr double kCharCmPerPt = 0.014108;
+// Character height over width.
+constexpr double kCharAspect = 1.316;
+
+// The letter of escape "^c", or 0 when "^c" is no escape.
+unsigned char escaped_latin(char c) {
+  for (const LabelChar& row : kLabelChars) {
+    if (row.escape == c) return row.latin;
+  }
+  return 0;
+}
+
+// The code under which the fonts hold a byte of the label.
+unsigned char written_code(unsigned char c) {
+  for (const LabelChar& row : kLabelChars) {
+    if (row.latin == c) return row.code;
+  }
+  return c;
+}
+
+// Turns a label text into the bytes of a PostScript string: escapes become
+// their letters, letters their codes, "\", "(" and ")" get a backslash, and
+// the label ends at its first control character. The written form is cut
+// before the character that would not fit into `out` (kLabelMax bytes and the
+// terminating zero), so a backslash pair is never split.
+void label_string(const char* text, char (&out)[kTextMax]) {
+  int n = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '^') {
+      const unsigned char latin = escaped_latin(p[1]);
+      if (latin != 0) {
+        c = latin;
+        ++p;
+      }
+    }
+    if (c < 32) break;
+    c = written_code(c);
+    const bool quoted = c == '\\' || c == '(' || c == ')';
+    if (n + (quoted ? 2 : 1) > kLabelMax) break;
+    if (quoted) out[n++] = '\\';
+    out[n++] = static_cast<char>(c);
+  }
+  out[n] = '\0';
+}
+
+// The direction operands of "atan": rise and run as written. Both written as
+// zero would leave atan without an angle, and magnitudes beyond what the
+// writer keeps would change the angle; such a pair is scaled to a largest
+// component of 1, and (0, 0) turns nothing.
+void turn_operands(const PlotState& ps, double& rise, double& run) {
+  rise = ps.dirRise;
+  run = ps.dirRun;
+  const double big = std::fmax(std::fabs(rise), std::fabs(run));
+  if (!(big > 0) || !std::isfinite(big)) {
+    rise = 0;
+    run = 1;
+    return;
+  }
+  // Below 0.05 a value is written with one decimal as "0.0" or "-0.0".
+  if (big < 0.05 || PsNum(big) != big) {
+    rise /= big;
+    run /= big;
+  }
+}
+
+// Makes `size` the font size and writes "/name findfont size scalefont
+// setfont" for a font of the table. A font scaled by 0 cannot show or measure
+// any text (PostScript rejects both), so a size that came out as 0 is 1.
+void select_font(PlotState& ps, int entry, int size) {
+  ps.fontSize = size != 0 ? size : 1;
+  PsPrintf(ps, "/%s findfont %d scalefont setfont\n", ps.fontTable[entry].name,
+           ps.fontSize);
+}
+
+// SS and SA: the slot's height becomes the font size and the character cell.
+void use_slot(PlotState& ps, int slot) {
+  const int height = ps.fontTable[slot].height;
+  ps.charW = static_cast<float>(height * kCharCmPerPt);
+  ps.charH = static_cast<float>(ps.charW * kCharAspect);
+  ps.fontSlot = slot;
+  select_font(ps, slot, height);
+}
+
+// SD and AD: gathers attributes over the slot's own and looks the catalogue
+// up by them (height and pitch are not compared). Returns the catalogue
+// entry copied into the slot, or -1 when nothing changed.
+int define_slot(PlotState& ps, int slot, const char* text) {
+  FontDef key = ps.fontTable[slot];
+  double height = key.height;
+  ItemReader items(text);
+  for (int pair = 0; pair < 7; ++pair) {
+    int kind = 0;
+    float value = 0;
+    if (!items.ReadInt(kind) || !items.ReadFloat(value)) break;
+    if (kind < 1 || kind > 7 || value < 0) return -1;
+    const int whole = PlotTrunc(value);
+    switch (kind) {
+      case 1: key.symbolSet = whole; break;
+      case 2: key.spacing = whole; break;
+      case 3: break;  // pitch follows from the font
+      case 4: height = value; break;
+      case 5: key.posture = whole; break;
+      case 6: key.weight = whole; break;
+      case 7: key.typeface = whole; break;
+      default: break;
+    }
+  }
+  for (int entry = kCatalogueFirst; entry < kFontCount; ++entry) {
+    const FontDef& f = ps.fontTable[entry];
+    if (f.symbolSet == key.symbolSet && f.spacing == key.spacing &&
+        f.posture == key.posture && f.weight == key.weight &&
+        f.typeface == key.typeface) {
+      ps.fontTable[slot] = f;
+      ps.fontTable[slot].height = PlotTrunc(height);
+      return entry;
+    }
+  }
+  return -1;
+}
+
+// Strokes pending segments and makes sure the text has a current point.
+void text_start(PlotState& ps) {
+  if (ps.pathState == 2) {
+    PsWrite(ps, "stroke\n");
+    ps.pathState = 0;
+  }
+  if (ps.pathState == 0) {
+    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+    ps.pathState = 1;
+  }
+}
+
+}  // namespace
+
+// Alternate font definition; reports the chosen catalogue entry.
 void HpglAD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "AD", text);
-  (void)frame;
+  const int entry = define_slot(ps, 1, frame.text());
+  if (entry >= 0 && ps.consoleOut != nullptr) {
+    std::fprintf(ps.consoleOut, "Alternate Font = %d\n", entry);
+    std::fflush(ps.consoleOut);
+  }
 }
 
-// Character plot: moves by character cells.
+// Character plot: moves the PostScript current point by character cells
+// (half the font size across, 1.2 times it up); the pen position stays.
 void HpglCP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "CP", text);
-  (void)frame;
+  text_start(ps);
+  float spaces = 0;
+  float lines = -1;
+  ItemReader items(frame.text());
+  if (!items.HasItem()) {
+    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+  } else if (!items.ReadFloat(spaces) || !items.HasItem() ||
+             !items.ReadFloat(lines)) {
+    return;
+  }
+  const double size = ps.fontSize;
+  PsPrintf(ps, "%1.2f %1.2f rmoveto\n", PsNum(size * spaces * 0.5),
+           PsNum(size * lines * 1.2));
 }
 
-// Label direction.
+// Label direction: run along x and rise along y; none means horizontal.
 void HpglDI(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "DI", text);
-  (void)frame;
+  ps.dirRun = 1.0f;
+  ps.dirRise = 0;
+  ItemReader items(frame.text());
+  float run = 0;
+  if (!items.ReadFloat(run)) return;
+  ps.dirRun = run;
+  float rise = 0;
+  if (items.ReadFloat(rise)) ps.dirRise = rise;
 }
 
 // Label terminator: the reader acts on it; here only the copy line.
@@ -26,38 +220,77 @@ void HpglDT(PlotState& ps, const char* text) {
   (void)frame;
 }
 
-// Label.
+// Label: shows the text at the current point, placed by the label origin and
+// turned by the label direction. The pen position stays.
 void HpglLB(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LB", text);
-  (void)frame;
+  char label[kTextMax];
+  label_string(frame.text(), label);
+  text_start(ps);
+
+  const bool turned = ps.dirRun != 1.0f || ps.dirRise != 0;
+  if (turned) {
+    double rise = 0, run = 1;
+    turn_operands(ps, rise, run);
+    PsPrintf(ps, "gsave currentpoint translate %1.1f %1.1f atan rotate\n",
+             PsNum(rise), PsNum(run));
+  }
+
+  // The reference point: h = 0, 1, 2 for left, centre, right and v = 0, 1, 2
+  // for bottom, middle, top of the text; codes above 10 keep a margin.
+  const int origin = ps.labelOrigin;
+  const int k = origin % 10 - 1;
+  const int h = k / 3;
+  const int v = k % 3;
+  const double s = ps.fontSize * 0.67;
+  const double ox = origin > 10 ? s / 6 : 0.0;
+  const double oy = origin > 10 ? s / 4 : 0.0;
+  if (origin != 1) {
+    PsPrintf(ps, "(%s) stringwidth ", label);
+    if (v != 0 || oy != 0) {
+      PsPrintf(ps, "%1.2f add ", PsNum((1 - v) * oy - v * s * 0.5));
+    }
+    PsPrintf(ps, "exch %1.2f mul %1.2f add exch rmoveto\n", PsNum(-0.5 * h),
+             PsNum((1 - h) * ox));
+  }
+  PsPrintf(ps, "(%s) show ", label);
+  PsWrite(ps, turned ? "grestore\n" : "\n");
 }
 
-// Label origin.
+// Label origin: any integer is taken; none keeps the code.
 void HpglLO(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LO", text);
-  (void)frame;
+  int origin = 0;
+  if (ScanLeadingInt(frame.text(), origin)) ps.labelOrigin = origin;
 }
 
 // Select alternate font.
 void HpglSA(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SA", text);
-  (void)frame;
+  use_slot(ps, 1);
 }
 
 // Standard font definition.
 void HpglSD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SD", text);
-  (void)frame;
+  (void)define_slot(ps, 0, frame.text());
 }
 
-// Absolute character size.
+// Absolute character size in cm; the font size follows the width.
 void HpglSI(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SI", text);
-  (void)frame;
+  ItemReader items(frame.text());
+  float width = 0, height = 0;
+  if (!items.ReadFloat(width)) return;
+  ps.charW = width;
+  if (!items.ReadFloat(height)) return;
+  ps.charH = height;
+  // 25 mm of font size per cm of character width.
+  select_font(ps, ps.fontSlot == 1 ? 1 : 0, PlotTrunc(ps.charW * 25.0 * kPtPerMm));
 }
 
 // Select standard font.
 void HpglSS(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SS", text);
-  (void)frame;
+  use_slot(ps, 0);
 }
