@@ -197,6 +197,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   for (char* c = work; *c != '\0'; ++c) {
     if (*c == '\\') *c = '/';
   }
+  if (ps.plainNamesOnly && std::strchr(work, '/') != nullptr) return keep_progress(-1);
   char* dot = std::strrchr(work, '.');
   char* slash = std::strrchr(work, '/');
   if (dot == nullptr || (slash != nullptr && slash > dot)) {
@@ -270,8 +271,10 @@ void BeginPage(PlotState& ps) {
     ps.outState = kOutBetweenPages;
   }
   PsPrintf(ps, "%%%%Page: %d %d\n", ps.pageNo, ps.pageNo + 1);
-  // Every page starts in Courier, sized from the character width.
+  // Every page starts in Courier, sized from the character width. A font
+  // scaled by 0 can neither show nor measure text, so such a size is 1.
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
+  if (ps.fontSize == 0) ps.fontSize = 1;
   PsPrintf(ps, "/Courier findfont %d scalefont setfont\n", ps.fontSize);
   // Centre the plot area on the A4 sheet, turned when it is landscape.
   if (ps.plLength > ps.plWidth) {

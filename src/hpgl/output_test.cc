@@ -208,6 +208,22 @@ TEST(Output, RefusedAndUnopenableNames) {
   EXPECT_FALSE(FileExists(dir / "p1.eps"));
 }
 
+TEST(Output, PlainNamesOnlyRefusesDirectories) {
+  ScratchDir dir;
+  PlotState ps;
+  ps.plainNamesOnly = true;
+  EXPECT_EQ(OpenOutput(ps, (dir / "x.ps").c_str()), -1);
+  EXPECT_FALSE(FileExists(dir / "x.ps"));
+}
+
+TEST(Output, PageOfTinyCharactersStillShowsText) {
+  plot_test::TestPlot plot;
+  Exec(plot.ps, {"IN", "SI 0.001,0.001", "PG", "PA 10,10", "LBx"});
+  // Finish has Ghostscript measure and show the label on the second page.
+  std::vector<std::string> lines = Lines(plot.Finish());
+  EXPECT_EQ(Count(lines, "/Courier findfont 1 scalefont setfont"), 2u);
+}
+
 TEST(Output, UnknownExtensionOpensNothing) {
   ScratchDir dir;
   PlotState ps;

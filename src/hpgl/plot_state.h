@@ -132,6 +132,9 @@ struct PlotState {
       kInitialFonts[4], kInitialFonts[5], kInitialFonts[6], kInitialFonts[7]};
   /// Console stream for the one line AD prints; standard output in a run.
   std::FILE* consoleOut = stdout;
+  /// Output names must lie in the working directory; set for in-process
+  /// fuzzing, where OF must not reach other files.
+  bool plainNamesOnly = false;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_

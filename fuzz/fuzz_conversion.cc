@@ -1,0 +1,45 @@
+// Fuzz target: a whole conversion of an arbitrary command file.
+//
+// The input is the command file. Runs happen in a private working directory
+// that holds a few files for IF, GI and GR to find; commands may only name
+// plain files there, so no run can reach other files or devices.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver/driver.h"
+
+namespace {
+
+void write_file(const char* name, const std::string& text) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/korvid_fuzz_XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  write_file("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
+  write_file("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
+  // Console messages are not what this target checks.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  write_file("in.hgl", std::string(reinterpret_cast<const char*>(data), size));
+  RunContext ctx;
+  ctx.drv.plainNamesOnly = true;
+  ctx.plot.plainNamesOnly = true;
+  char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
+  char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+  KorvidMain(ctx, 4, argv);
+  return 0;
+}
