@@ -144,35 +144,35 @@ void HpglPU(PlotState& ps, const char* text) {
   ps.penDown = false;
 }
 
+namespace {
+
+// Hands the coordinates of PA or PR to PD or PU by the pen state; false
+// when the text holds none.
+bool route_coordinates(PlotState& ps, const char* params) {
+  if (params[0] == '\0' || params[0] == ';') return false;
+  if (ps.penDown) {
+    HpglPD(ps, params);
+  } else {
+    HpglPU(ps, params);
+  }
+  return true;
+}
+
+}  // namespace
+
 // Plot absolute: coordinates go to PU or PD by the pen state; without any, a
 // moveto at the current point.
 void HpglPA(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PA", text);
   ps.relMode = false;
-  const char* params = frame.text();
-  if (params[0] != '\0' && params[0] != ';') {
-    if (ps.penDown) {
-      HpglPD(ps, params);
-    } else {
-      HpglPU(ps, params);
-    }
-  } else {
-    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
-  }
+  if (!route_coordinates(ps, frame.text())) PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
 }
 
 // Plot relative: coordinates go to PU or PD by the pen state as offsets.
 void HpglPR(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PR", text);
   ps.relMode = true;
-  const char* params = frame.text();
-  if (params[0] != '\0' && params[0] != ';') {
-    if (ps.penDown) {
-      HpglPD(ps, params);
-    } else {
-      HpglPU(ps, params);
-    }
-  }
+  (void)route_coordinates(ps, frame.text());
 }
 
 // Circle around the current point in 5-degree chords, drawn through PU and PD
