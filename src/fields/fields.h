@@ -4,6 +4,7 @@
 #define KORVID_FIELDS_FIELDS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct RunContext;
@@ -41,6 +42,9 @@ struct FieldStore {
   ~FieldStore();
 
   Field* head = nullptr;  ///< newest field, or nullptr while there is none
+  /// The array-file library's error status word (its ErrStatus), lent to
+  /// every GR command of the run so that the error log counts on across them.
+  std::int32_t arrErrStatus = 0;
 };
 
 /// Most values one field may hold: the whole block (record and values) must

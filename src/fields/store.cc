@@ -63,6 +63,3 @@ long long FieldValueCount(const Field& field) {
   }
   return values <= field.nbytes / 4 ? values : -1;
 }
-
-// Array file import is wired in by its own module later.
-void CmdGR(RunContext&, char*) {}
