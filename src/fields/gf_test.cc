@@ -150,6 +150,7 @@ TEST(GfTest, FailuresEndTheRunBeforeAnyFieldIsMade) {
       {"g[][][] r", "ERROR: GF g[][][] r (GF-3)\n"},
       {"g[1][] r", "ERROR: GF g[1][] r (GF-3)\n"},
       {"narrow r", "ERROR: GF narrow r (GF-5)\n"},
+      {"short r", "ERROR: GF short r (GF-5)\n"},
       {"g[][][1] r", "ERROR: GF g[][][1] r (GF-5)\n"},
       {"m m", "CrtField: id=m schon vorhanden!\n"},
   };
@@ -159,6 +160,7 @@ TEST(GfTest, FailuresEndTheRunBeforeAnyFieldIsMade) {
     MakeNumberedField(ctx, "m 2 0 1 3 0 1 3");
     MakeNumberedField(ctx, "t 1 0 1 5");
     MakeNumberedField(ctx, "narrow 2 0 1 3 0 1 2");
+    MakeNumberedField(ctx, "short 2 0 1 2 0 1 3");
     Field* last = MakeNumberedField(ctx, "g 3 0 1 5 0 1 2 0 1 4");
     CmdOutcome outcome = RunCmd(CmdGF, ctx, c.text);
     EXPECT_TRUE(outcome.ended);

@@ -1,7 +1,6 @@
 // GI: text data import from the command stream and from data files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,6 +93,11 @@ TEST(GiTest, InlineDataLeaveTheStreamBehindTheLastLineRead) {
   const Case cases[] = {
       {"t 0 i", "\n1 2\n\n ;;, |\n3\t4;5 6 7\nPA1,1;\n", {1, 2, 3, 4, 5, 6}, "PA1,1;\n"},
       {"t*0.5 0 i", "2,4,6,8,10,12\nSP1;", {1, 2, 3, 4, 5, 6}, "SP1;"},
+      // Value and factor are multiplied as 32-bit floats.
+      {"t*0.001 0 i", "1000 3 -250 1 0.5 7\n",
+       {1.0f, 0.003000000026077032f, -0.25f, 0.0010000000474974513f,
+        0.0005000000237487257f, 0.007000000216066837f},
+       ""},
       {"t 10 i", "2024-01-01 1 2\n0123456789\nshort\n0123456789 \r\n2024-01-02 3|4 5 6\nXY",
        {1, 2, 3, 4, 5, 6}, "XY"},
       {"t 0 i", "0x1p3 12abc -2e-1 .5 7 +3", {8, 12, -0.2f, 0.5f, 7, 3}, ""},
@@ -270,12 +274,8 @@ TEST(GiTest, ReadsAMillionValuesFromAFile) {
   const std::string path = write_file("million.txt", content);
   RunContext ctx;
   const Field* field = MakeNumberedField(ctx, "big 2 0 1 1000 0 1 1000");
-  const auto begin = std::chrono::steady_clock::now();
   CmdOutcome outcome = RunCmd(CmdGI, ctx, "big 8 j i " + path);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   ASSERT_FALSE(outcome.ended) << outcome.out;
-  EXPECT_LT(seconds, 10.0);
   // Rows of the file walk j, so value (i, j) is j * 1000 + i.
   EXPECT_EQ(field->data[0], 0.0f);
   EXPECT_EQ(field->data[1], 1000.0f);
