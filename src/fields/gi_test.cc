@@ -124,6 +124,8 @@ TEST(GiTest, DataFileWithKeySkippedLinesAndColumnOffset) {
     std::string text;
     std::vector<float> values;
   };
+  const std::string numbers_before_key =
+      write_file("key_first.txt", "7 7\nKEY\n1 2 3\n4 5 6\n");
   std::string slashed = path;
   for (char& c : slashed)
     if (c == '/') c = '\\';
@@ -132,6 +134,10 @@ TEST(GiTest, DataFileWithKeySkippedLinesAndColumnOffset) {
       {"t 10 i " + slashed + "+2;KEY line", {1, 2, 3, 4, 5, 6}},
       // Without the offset the line labels are read, each to its first non-digit.
       {"t 0 i " + path + "+4 KEY", {123456789.0f, 2024, 4, 9999999999.0f, 5, 6}},
+      // Lines are skipped from the start of the file when there is no key.
+      {"t 10 i " + path + "+5", {1, 2, 3, 4, 5, 6}},
+      // The lines up to the key line and the key line itself are not read.
+      {"t 0 i " + numbers_before_key + " KEY", {1, 2, 3, 4, 5, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
