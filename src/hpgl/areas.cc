@@ -118,8 +118,10 @@ void HpglFP(PlotState& ps, const char* text) {
   if (ps.fillType < 10) {
     const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
     const float* rgb = ps.penColour[pen];
-    PsPrintf(ps, "gsave %2.3f %2.3f %2.3f setrgbcolor\n", PsNum(rgb[0] / 100.0),
-             PsNum(rgb[1] / 100.0), PsNum(rgb[2] / 100.0));
+    // A float quotient, as SP takes it: a fill and a line of the same pen
+    // must get the very same colour.
+    PsPrintf(ps, "gsave %2.3f %2.3f %2.3f setrgbcolor\n", PsNum(rgb[0] / 100),
+             PsNum(rgb[1] / 100), PsNum(rgb[2] / 100));
   } else {
     PsPrintf(ps, "gsave %2.3f setgray\n", PsNum(1.0 - ps.shade * 0.01));
   }

@@ -28,15 +28,28 @@ TEST(Areas, PolygonsAndRectangles) {
        "0.00 7.09 lineto\nclosepath fill grestore\n"},
       {"edge keeps the recorded operations", With(kSquare), {"EP"},
        "gsave \n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\nstroke grestore\n"},
-      {"the buffer survives EP and FP", With(kSquare), {"EP", "FP"},
-       "gsave \n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\nstroke grestore\n"
+      {"the buffer survives FP and EP", With(kSquare), {"FP", "EP"},
        "gsave 0.000 0.000 0.000 setrgbcolor\n7.09 0.00 lineto\n7.09 7.09 lineto\n"
-       "0.00 7.09 lineto\nclosepath fill grestore\n"},
+       "0.00 7.09 lineto\nclosepath fill grestore\n"
+       "gsave \n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\nstroke grestore\n"},
       {"grey shading", With(kSquare), {"FT 10,30", "FP"},
        "gsave 0.700 setgray\n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\n"
        "closepath fill grestore\n"},
       {"FT without shade keeps the shade", With(kSquare), {"FT 10,30", "FT 12", "FP"},
        "gsave 0.700 setgray\n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\n"
+       "closepath fill grestore\n"},
+      {"FT below 10 reads no shade", With(kSquare), {"FT 5,30", "FT 10", "FP"},
+       "gsave 1.000 setgray\n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\n"
+       "closepath fill grestore\n"},
+      {"FT with an unreadable shade keeps the shade", With(kSquare), {"FT 10,30", "FT 11,x", "FP"},
+       "gsave 0.700 setgray\n7.09 0.00 lineto\n7.09 7.09 lineto\n0.00 7.09 lineto\n"
+       "closepath fill grestore\n"},
+      // Percentages 0.25, 0.55 and 1.15 as float quotients by 100.
+      {"fill colour divided in float",
+       With({"CR 0,100,0,100,0,100", "PC 1,0.25,0.55,1.15", "SP1", "PM0", "PD 100,0,100,100",
+             "PM2"}),
+       {"FP"},
+       "gsave 0.002 0.005 0.012 setrgbcolor\n7.09 0.00 lineto\n7.09 7.09 lineto\n"
        "closepath fill grestore\n"},
       {"FT unreadable means type 1, pen colour", With({"PM0", "PD 100,0,100,100,0,100", "SP2"}),
        {"FT 10,30", "FT x", "FP"},

@@ -196,9 +196,11 @@ void HpglCP(PlotState& ps, const char* text) {
              !items.ReadFloat(lines)) {
     return;
   }
-  const double size = ps.fontSize;
-  PsPrintf(ps, "%1.2f %1.2f rmoveto\n", PsNum(size * spaces * 0.5),
-           PsNum(size * lines * 1.2));
+  // The cell count scales the font size in float before the factor, which
+  // decides the last written digit for sizes like 7 pt.
+  const float across = static_cast<float>(ps.fontSize) * spaces;
+  const float up = static_cast<float>(ps.fontSize) * lines;
+  PsPrintf(ps, "%1.2f %1.2f rmoveto\n", PsNum(across * 0.5), PsNum(up * 1.2));
 }
 
 // Label direction: run along x and rise along y; none means horizontal.

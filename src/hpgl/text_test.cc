@@ -133,6 +133,8 @@ TEST(Text, CharacterPlot) {
       {"spaces alone", Page(), {"CP 3"}, "0.00 0.00 moveto\n"},
       {"unreadable", kAtOrigin, {"CP x,1", "CP 1,x"}, ""},
       {"in a 12 pt font", With({"SS"}), {"CP -2,0.5"}, "-12.00 7.20 rmoveto\n"},
+      // 7 x 0.01 in float is 0.07000000030, half of it rounds up.
+      {"cells scaled in float", With({"SD 4,7", "SS"}), {"CP 0.01,0"}, "0.04 0.00 rmoveto\n"},
   });
 }
 
@@ -166,6 +168,8 @@ TEST(Text, Fonts) {
        "/Times-Roman findfont 14 scalefont setfont\n", "", 14},
       {"pitch ignored, list ends at a lone kind", {"AD 3,10,6,3,5", "SA"},
        "/Courier-Bold findfont 12 scalefont setfont\n", "Alternate Font = 3\n", 12},
+      {"seven pairs at most", {"AD 1,341,2,1,4,10,5,0,6,0,7,4,3,0,9,9", "SA"},
+       "/Helvetica findfont 10 scalefont setfont\n", "Alternate Font = 7\n", 10},
       {"weight truncated", {"AD 2,1,5,1,6,3.9,7,5", "SA"},
        "/Times-BoldItalic findfont 12 scalefont setfont\n", "Alternate Font = 6\n", 12},
       {"negative value", {"AD 2,1,7,4,4,-1", "SA"}, "/Courier findfont 12 scalefont setfont\n", "", 12},
