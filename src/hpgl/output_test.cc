@@ -36,7 +36,9 @@ std::string Produce(const ScratchDir& dir, const std::string& name,
 
 TEST(Output, DocumentFrame) {
   plot_test::TestPlot plot;
-  Exec(plot.ps, {"IN", "PA 0,0"});
+  // A second IN on an open page changes no output state and writes nothing.
+  Exec(plot.ps, {"IN", "PA 0,0", "IN"});
+  EXPECT_EQ(plot.ps.outState, kOutPageOpen);
   std::vector<std::string> lines = Lines(plot.Finish());
   const std::vector<std::string> head = {
       "%!PS-Adobe-2.0", "%%Creator: RAVURI", "%%Title: HPGL-Grafik",

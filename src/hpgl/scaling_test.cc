@@ -80,12 +80,23 @@ TEST(Scaling, PlotSizeResetsTheUserPoint) {
 }
 
 TEST(Scaling, JumpKeepsPointsInPlace) {
-  PlotState ps;
-  plot_test::Exec(ps, {"IN", "SC 0,100,0,100"});
-  const double x = MapX(ps, 30), y = MapY(ps, 70);
-  plot_test::Exec(ps, {"JP 20,10,80,90"});
-  EXPECT_NEAR(MapX(ps, 30), x, 1e-3);
-  EXPECT_NEAR(MapY(ps, 70), y, 1e-3);
+  const struct {
+    std::vector<std::string> setup;
+    const char* jump;
+    double x, y;
+  } cases[] = {
+      {{"IN"}, "JP 0,0,4800,3600", 3000, 5000},
+      {{"IN", "SC 0,100,0,100"}, "JP 20,10,80,90", 30, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jump);
+    PlotState ps;
+    plot_test::Exec(ps, c.setup);
+    const double x = MapX(ps, c.x), y = MapY(ps, c.y);
+    plot_test::Exec(ps, {c.jump});
+    EXPECT_NEAR(MapX(ps, c.x), x, 1e-3);
+    EXPECT_NEAR(MapY(ps, c.y), y, 1e-3);
+  }
 }
 
 TEST(Scaling, IntegerAndStreamQueries) {
