@@ -17,6 +17,8 @@ TEST(Motion, PathRules) {
       {"PA with the pen down draws", Page({"PU 0,0", "PD"}), {"PA 100,0"},
        "7.0866 0.0000 lineto\n"},
       {"PD alone on a fresh page", Page(), {"PD"}, "0.0000 0.0000 moveto\n"},
+      {"PD alone sets the pen down", Page(), {"PD", "PA 100,0"},
+       "0.0000 0.0000 moveto\n7.0866 0.0000 lineto\n"},
       {"PD opens the path first", Page(), {"PD 100,0"},
        "0.0000 0.0000 moveto\n7.0866 0.0000 lineto\n"},
       {"stray coordinate dropped", Page({"PU 0,0"}), {"PD 100,200,300"},

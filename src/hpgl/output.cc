@@ -153,8 +153,10 @@ bool FormatEpsName(const char* pattern, int page, char* out, std::size_t size) {
     if ((*p != 'd' && *p != 'i' && *p != 'u') || converted) return false;
     converted = true;
     char number[16];
+    // Unsigned conversions take no sign, as with printf.
+    const bool hasSign = *p != 'u';
     int n = std::snprintf(number, sizeof number, "%s%d",
-                          plus ? "+" : (blank && *p != 'u') ? " " : "", page);
+                          (hasSign && plus) ? "+" : (hasSign && blank) ? " " : "", page);
     if (n < 0) return false;
     char field[128];
     std::size_t len = static_cast<std::size_t>(n);
@@ -178,6 +180,7 @@ bool FormatEpsName(const char* pattern, int page, char* out, std::size_t size) {
 
 int OpenOutput(PlotState& ps, const char* name) {
   const int before = ps.outState;
+  const bool wasEps = ps.epsMode;
   ps.outState = kOutOpening;
   if (name == nullptr) name = "";
   // A call that leaves the PostScript file alone (the copy, an unknown
@@ -207,11 +210,15 @@ int OpenOutput(PlotState& ps, const char* name) {
   }
 
   // A document in progress is finished with its own state before its file is
-  // replaced.
-  auto finish_previous = [&ps, before]() {
+  // replaced: an EPS file gets no showpage or trailer, a PostScript document
+  // gets both, whatever kind of file replaces it.
+  auto finish_previous = [&ps, before, wasEps]() {
     if (ps.psOut == nullptr) return;
+    const bool eps = ps.epsMode;
     ps.outState = before;
+    ps.epsMode = wasEps;
     FinishPlot(ps);
+    ps.epsMode = eps;
     ps.outState = kOutOpening;
   };
 

@@ -36,7 +36,9 @@ std::string Produce(const ScratchDir& dir, const std::string& name,
 
 TEST(Output, DocumentFrame) {
   plot_test::TestPlot plot;
-  Exec(plot.ps, {"IN", "PA 0,0"});
+  // A second IN on an open page changes no output state and writes nothing.
+  Exec(plot.ps, {"IN", "PA 0,0", "IN"});
+  EXPECT_EQ(plot.ps.outState, kOutPageOpen);
   std::vector<std::string> lines = Lines(plot.Finish());
   const std::vector<std::string> head = {
       "%!PS-Adobe-2.0", "%%Creator: RAVURI", "%%Title: HPGL-Grafik",
@@ -166,6 +168,9 @@ TEST(Output, EpsNamePattern) {
       {"%-3u.eps", 7, "7  .eps"},
       {"%+d.eps", 7, "+7.eps"},
       {"%+04d.eps", 7, "+007.eps"},
+      {"%+u.eps", 7, "7.eps"},
+      {"% 3u.eps", 7, "  7.eps"},
+      {"% d.eps", 7, " 7.eps"},
       {"p.eps", 9, "p.eps"},
       {"%s.eps", 1, nullptr},
       {"%d%d.eps", 1, nullptr},
@@ -283,6 +288,55 @@ TEST(Output, NewDocumentFinishesThePreviousOne) {
   EXPECT_EQ(Count(b, "%!PS-Adobe-2.0"), 1u);
   EXPECT_EQ(Count(b, "%%Page: 1 2"), 1u);  // the page counter runs on
   EXPECT_TRUE(GhostscriptAccepts({dir / "a.ps", dir / "b.ps"}));
+}
+
+TEST(Output, ReplacedDocumentEndsAsItsOwnKind) {
+  ScratchDir dir;
+  {
+    // A PostScript document replaced by EPS output still gets its page end
+    // and trailer; the EPS name was formed before that page was counted.
+    PlotState ps;
+    ps.fixedDate = plot_test::kTestDate;
+    ASSERT_EQ(OpenOutput(ps, (dir / "a.ps").c_str()), 0);
+    Exec(ps, {"IN", "PA 0,0", "PD 10,10"});
+    HpglInterpret(ps, "OF", (dir / "b%d.eps").c_str());
+    EXPECT_TRUE(ps.epsMode);
+    EXPECT_EQ(ps.pageNo, 1);
+    Exec(ps, {"PU 0,0"});
+    FinishPlot(ps);
+    std::vector<std::string> a = Lines(ReadFile(dir / "a.ps"));
+    ASSERT_GE(a.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(a.end() - 4, a.end()),
+              (std::vector<std::string>{"stroke", "showpage", "%%Trailer", "%%Pages: 1"}));
+    std::vector<std::string> b = Lines(ReadFile(dir / "b1.eps"));
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0], "%!PS-Adobe-2.0 EPSF-1.2");
+    EXPECT_EQ(b.back(), "0.0000 0.0000 moveto");
+  }
+  {
+    // An EPS file replaced by a PostScript document gets no page end and no
+    // trailer, and its page is not counted.
+    PlotState ps;
+    ps.fixedDate = plot_test::kTestDate;
+    ASSERT_EQ(OpenOutput(ps, (dir / "p%d.eps").c_str()), 0);
+    Exec(ps, {"IN", "PA 0,0", "PD 10,10"});
+    HpglInterpret(ps, "OF", (dir / "c.ps").c_str());
+    EXPECT_FALSE(ps.epsMode);
+    EXPECT_EQ(ps.pageNo, 0);
+    Exec(ps, {"PA 0,0"});
+    FinishPlot(ps);
+    std::vector<std::string> p = Lines(ReadFile(dir / "p1.eps"));
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), "stroke");
+    EXPECT_EQ(Count(p, "showpage"), 0u);
+    EXPECT_EQ(Count(p, "%%Trailer"), 0u);
+    std::vector<std::string> c = Lines(ReadFile(dir / "c.ps"));
+    EXPECT_EQ(Count(c, "%%Page: 0 1"), 1u);
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.back(), "%%Pages: 1");
+  }
+  EXPECT_TRUE(GhostscriptAccepts(
+      {dir / "a.ps", dir / "b1.eps", dir / "p1.eps", dir / "c.ps"}));
 }
 
 TEST(Output, CopyFraming) {

@@ -19,6 +19,8 @@ TEST(Pens, SelectWidthColour) {
        "0.000 0.000 0.000 setrgbcolor 1.00 setlinewidth\n"},
       {"PW all pens", Page(), {"PW 0.5"}, "1.42 setlinewidth\n"},
       {"PW other pen", Page({"SP 1"}), {"PW 0.5,3"}, ""},
+      {"PW other pen changes it", Page({"SP 1", "PW 0.5,3"}), {"SP 3"},
+       "0.000 0.660 0.000 setrgbcolor 1.42 setlinewidth\n"},
       {"PW selected pen", Page({"SP 1"}), {"PW 0.5,1"}, "1.42 setlinewidth\n"},
       {"PW pen out of range", Page(), {"PW 0.5,300"}, ""},
       {"PW negative", Page(), {"PW -1"}, "0.00 setlinewidth\n"},

@@ -67,7 +67,8 @@ void HpglIP(PlotState& ps, const char* text) {
       !items.ReadFloat(ps.p2x) || !items.ReadFloat(ps.p2y)) {
     return;
   }
-  if (!rescale(ps)) return;
+  // The origin is P1 in points whether or not the user range allows a scale.
+  (void)rescale(ps);
   ps.originX = static_cast<float>(ps.p1x * kPtPerPu);
   ps.originY = static_cast<float>(ps.p1y * kPtPerPu);
 }

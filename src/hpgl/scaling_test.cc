@@ -40,6 +40,10 @@ TEST(Scaling, Queries) {
       // Bounds without extent leave the scale as it was.
       {"SC equal bounds", {"IN", "SC 0,0,0,100"}, {{"Fx", 1}, {"Fy", 1}, {"X2", 0}}},
       {"IP equal bounds", {"IN", "SC 5,5,0,100", "IP 0,0,100,100"}, {{"Fx", 1}, {"Px2", 100}}},
+      // P1 still sets the origin: user (5, 0) lies at 1000 pu, 70.866 pt.
+      {"IP equal bounds moves the origin",
+       {"IN", "SC 5,5,0,7200", "IP 1000,0,5000,7200", "PU 5,0"},
+       {{"Fx", 1}, {"Px1", 1000}, {"A", 70.866f}, {"B", 0}}},
       {"JP equal bounds", {"IN", "JP 0,0,0,100"}, {{"X2", 9600}, {"Fx", 1}}},
       {"SC partial stores", {"IN", "SC 1,2,3"}, {{"X1", 1}, {"X2", 2}, {"Y1", 3}, {"Fx", 1}}},
       {"unknown names", {"IN"}, {{"x1", -7}, {"Pen ", -7}, {"Ps", -7}, {"", -7}}},
@@ -56,13 +60,43 @@ TEST(Scaling, Queries) {
   }
 }
 
-TEST(Scaling, JumpKeepsPointsInPlace) {
+TEST(Scaling, PlotSizeResetsTheUserPoint) {
   PlotState ps;
-  plot_test::Exec(ps, {"IN", "SC 0,100,0,100"});
-  const double x = MapX(ps, 30), y = MapY(ps, 70);
-  plot_test::Exec(ps, {"JP 20,10,80,90"});
-  EXPECT_NEAR(MapX(ps, 30), x, 1e-3);
-  EXPECT_NEAR(MapY(ps, 70), y, 1e-3);
+  plot_test::Exec(ps, {"IN", "SC 0,100,0,100", "PU 10,20"});
+  const float penX = ps.penX;
+  ps.polyCount = 5;
+  plot_test::Exec(ps, {"PS 12000"});
+  EXPECT_EQ(ps.userX, 0.0f);
+  EXPECT_EQ(ps.userY, 0.0f);
+  EXPECT_EQ(ps.penX, penX);
+  EXPECT_EQ(ps.polyCount, 0);
+  EXPECT_EQ(ps.defP2x, 12000.0f);
+  EXPECT_EQ(ps.defP2y, 9000.0f);
+  // PS without a readable length only restores the default size.
+  plot_test::Exec(ps, {"PU 10,20", "PS x"});
+  EXPECT_EQ(ps.plLength, 9600.0f);
+  EXPECT_EQ(ps.userX, 10.0f);
+  EXPECT_EQ(ps.defP2x, 12000.0f);
+}
+
+TEST(Scaling, JumpKeepsPointsInPlace) {
+  const struct {
+    std::vector<std::string> setup;
+    const char* jump;
+    double x, y;
+  } cases[] = {
+      {{"IN"}, "JP 0,0,4800,3600", 3000, 5000},
+      {{"IN", "SC 0,100,0,100"}, "JP 20,10,80,90", 30, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jump);
+    PlotState ps;
+    plot_test::Exec(ps, c.setup);
+    const double x = MapX(ps, c.x), y = MapY(ps, c.y);
+    plot_test::Exec(ps, {c.jump});
+    EXPECT_NEAR(MapX(ps, c.x), x, 1e-3);
+    EXPECT_NEAR(MapY(ps, c.y), y, 1e-3);
+  }
 }
 
 TEST(Scaling, IntegerAndStreamQueries) {
@@ -75,6 +109,11 @@ TEST(Scaling, IntegerAndStreamQueries) {
   PlotQuery(plot.ps, "Pen", pen);
   PlotQuery(plot.ps, "FillType", fill);
   PlotQuery(plot.ps, "Fx", other);
+  int untouched = -7;
+  PlotQuery(plot.ps, "Pen ", untouched);
+  PlotQuery(plot.ps, "pen", untouched);
+  PlotQuery(plot.ps, "FillType ", untouched);
+  EXPECT_EQ(untouched, -7);
   EXPECT_EQ(pen, 3);
   EXPECT_EQ(fill, 0);
   EXPECT_EQ(other, -7);
