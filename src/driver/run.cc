@@ -1,6 +1,5 @@
 // The program run: options, names, outputs, reading the input, final report.
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
