@@ -17,3 +17,20 @@ TEST(ConsoleTest, ShowMsgConvertsAfterFormatting) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "GL: Maximalzahl der Liniensegmente \x81" "berschritten!\n");
 }
+
+TEST(ConsoleTest, OtherBytesPassUnchanged) {
+  const std::string special = "\344\366\374\304\326\334\265\337\262\263";
+  std::string text;
+  for (int c = 1; c < 256; ++c)
+    if (special.find(static_cast<char>(c)) == std::string::npos) text.push_back(static_cast<char>(c));
+  std::string converted = text;
+  ConvertToCp850(converted.data(), converted.size());
+  EXPECT_EQ(converted, text);
+}
+
+TEST(ConsoleTest, LongMessageCutTo3999Characters) {
+  const std::string long_text(5000, 'a');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ShowMsg("%s\n", long_text.c_str()), 3999);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(3999, 'a'));
+}

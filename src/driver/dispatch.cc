@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/console.h"
@@ -108,7 +109,9 @@ int include_file(RunContext& ctx, const char* text) {
     ShowMsg("IF: can't read file %s!\n", name.c_str());
     return -1;
   }
-  std::unique_ptr<char[]> buffer(new char[kCmdBufferSize]());
+  // Without a buffer the file is given up like an unreadable one, silently.
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCmdBufferSize]());
+  if (!buffer) return -1;
   char mnemonic[3] = {};
   InputSwitch input(ctx.drv, file.get());
   int count = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -89,6 +90,55 @@ TEST_F(DispatchTest, FileThatIncludesItselfEnds) {
   EXPECT_GT(count, 1);
   EXPECT_EQ(console_, "IF: can't read file " + self + "!\n");
   EXPECT_EQ(ctx_.drv.includeDepth, 0);
+}
+
+TEST_F(DispatchTest, NameWithTwoCapitalsIsCutByTheReader) {
+  // IF with an empty name, then DA, TA and HG, which the interpreter ignores.
+  EXPECT_EQ(run("IFDATA.HGL;"), 4);
+  EXPECT_EQ(console_, "");
+}
+
+TEST_F(DispatchTest, IncludeNameTrimmedAndSlashed) {
+  EXPECT_EQ(run("IF \t none\\x.hgl \r\n;"), 0);
+  EXPECT_EQ(console_, "IF: can't read file none/x.hgl!\n");
+}
+
+TEST_F(DispatchTest, DefinitionSeesTheMacrosOfItsMoment) {
+  MacCloseCmdLine(ctx_.macros);
+  ctx_.drv.debugFlags = 0x0B;
+  EXPECT_EQ(run("$$x=5\003$$x=$x+1\003$$y=$x\003"), 3);
+  ASSERT_NE(MacFind(ctx_.macros, "x"), nullptr);
+  EXPECT_STREQ(MacFind(ctx_.macros, "x")->value, "5+1");
+  EXPECT_EQ(console_,
+            "DEF:x=5\n"
+            "               x=5\n"
+            "DEF:x=$x+1\n"
+            "OLD:$$:x=$x+1<<<\n"
+            "NEW:$$:x=5+1<<<\n"
+            "               x=5+1\n"
+            "DEF:y=$x\n"
+            "OLD:$$:y=$x<<<\n"
+            "NEW:$$:y=5+1<<<\n"
+            "               y=5+1\n"
+            "               x=5+1\n");
+}
+
+TEST(HpGlTest, DtSetsTheTerminatorFromItsText) {
+  struct {
+    const char* text;
+    int term;
+  } cases[] = {{"!", '!'}, {"", 3}, {"\377", 255}, {"$t", '#'}, {";x", ';'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunContext ctx;
+    MacCloseCmdLine(ctx.macros);
+    MacDefine(ctx.macros, "t", "#");
+    ctx.drv.labelTerm = 'q';
+    std::string text(kCmdBufferSize, '\0');
+    text.replace(0, std::strlen(c.text), c.text);
+    EXPECT_EQ(HpGl(ctx, "DT", &text[0]), 0);
+    EXPECT_EQ(ctx.drv.labelTerm, c.term);
+  }
 }
 
 TEST(HpReadTest, UnreadableFileGivesMinusOne) {

@@ -3,6 +3,7 @@
 #define KORVID_DRIVER_DRIVER_H_
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "charts/charts.h"
@@ -51,6 +52,29 @@ int HpRead(RunContext& ctx, char* path);
 /// Carries out one command: 0, or for IF the commands read from the include
 /// file (-1 when it failed).
 int HpGl(RunContext& ctx, const char* mnemonic, char* text);
+/// What the command line names, taken argument by argument (the last wins).
+struct RunSettings {
+  std::string inputName;
+  std::string outputName;         ///< -e, -p
+  std::string defaultExt = ".ps"; ///< ".eps" after -e, ".ps" after -p
+  std::string copyName;           ///< -h; empty: no HP-GL copy
+};
+
+/// The files of a run.
+struct RunPaths {
+  std::string inputPath;   ///< always the ".hgl" file
+  std::string outputPath;  ///< PostScript document or EPS name pattern
+  std::string copyPath;    ///< HP-GL copy; empty for none
+};
+
+/// Applies the options and the input name of argv[1..argc-1] to the context
+/// (-C, -D, -E, -G) and to `settings` (-e, -p, -h, input name).
+void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& settings);
+/// Derives the input, output and copy paths; sets `homeDir` to the input's
+/// directory. Turns every "\" of the names in `settings` into "/".
+RunPaths DerivePaths(RunSettings& settings, std::string& homeDir);
+/// `time` as "Fri Jul 14 10:02:33 2006" and a line feed (day space-padded).
+std::string FormatCTime(const std::tm& time);
 /// The whole program run: options, outputs, input; returns the exit status
 /// after finishing the outputs.
 int KorvidMain(RunContext& ctx, int argc, char** argv);

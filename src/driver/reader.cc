@@ -2,6 +2,7 @@
 // The run has one thread, so the stream is read without locking.
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "driver/console.h"
 #include "driver/driver.h"
@@ -103,6 +104,11 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+struct InputReset {
+  DriverState& drv;
+  ~InputReset() { drv.hpInput = nullptr; }
+};
+
 }  // namespace
 
 int SkipComment(RunContext& ctx, std::FILE* in) {
@@ -154,12 +160,15 @@ int HpRead(RunContext& ctx, char* path) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;
   }
+  std::unique_ptr<char[]> text(new (std::nothrow) char[kCmdBufferSize]());
+  if (!text) return -1;
+  // The stream is no longer named once it is closed, also when a command
+  // ends the run.
+  InputReset reset{ctx.drv};
   ctx.drv.hpInput = file.get();
-  std::unique_ptr<char[]> text(new char[kCmdBufferSize]());
   char mnemonic[3] = {};
   int count = 0;
   while (GetHp(ctx, mnemonic, text.get(), file.get()))
     count += 1 + HpGl(ctx, mnemonic, text.get());
-  ctx.drv.hpInput = nullptr;
   return count;
 }

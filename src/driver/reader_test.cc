@@ -12,11 +12,8 @@ namespace {
 
 // Reads every command of `input` the way the dispatcher would, keeping the
 // label terminator in step with DT; returns "MN[text]" per command.
-std::vector<std::string> read_all(const std::string& input) {
+std::vector<std::string> read_stream(std::FILE* in) {
   RunContext ctx;
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
   std::vector<std::string> commands;
   char mnemonic[3];
   std::vector<char> text(kCmdBufferSize);
@@ -25,6 +22,14 @@ std::vector<std::string> read_all(const std::string& input) {
     if (mnemonic[0] == 'D' && mnemonic[1] == 'T')
       ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : 3;
   }
+  return commands;
+}
+
+std::vector<std::string> read_all(const std::string& input) {
+  std::FILE* in = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  std::vector<std::string> commands = read_stream(in);
   std::fclose(in);
   return commands;
 }
@@ -58,6 +63,17 @@ TEST(CommandReaderTest, SplitsCommandsAsWritten) {
       {"LBa;b$$c\nd\003", {"LB[a;b$$c\nd]"}},
       {"GA x y\003PU;", {"GA[ x y]", "PU[]"}},
       {"DTx", {"DT[x]"}},
+      {"$$x=1\nPU;", {}},
+      {"GA x\nPU;", {}},
+      {"DT\r\nLBab\rPU;", {"DT[\r]", "LB[ab]", "PU[]"}},
+      {"IFDATA.HGL;", {"IF[]", "DA[]", "TA[.]", "HG[L]"}},
+      {"\003c\n\003d\n$$x=1\003", {"$$[x=1]"}},
+      {"$\003c\n$x=1\003", {"$$[x=1]"}},
+      {"P\003c\nU;PD;", {"PD[]"}},
+      {"PA1,2$x;", {"PA[1,2$x]"}},
+      {"SP1\r\r\n;", {"SP[1\r]"}},
+      {"SP1\r;", {"SP[1\r]"}},
+      {"PU1\003c\n", {"PU[1]"}},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -77,6 +93,23 @@ TEST(CommandReaderTest, CommandTextOf7995CharactersFits) {
   std::string numbers(7995, '1');
   EXPECT_EQ(read_all("PA" + numbers + ";"),
             std::vector<std::string>{"PA[" + numbers + "]"});
+}
+
+TEST(CommandReaderTest, MnemonicAfter7995CharactersIsNoOverflow) {
+  std::string numbers(7994, '1');
+  EXPECT_EQ(read_all("PA" + numbers + "XY;"),
+            (std::vector<std::string>{"PA[" + numbers + "]", "XY[]"}));
+}
+
+TEST(CommandReaderTest, HundredMegabyteLabelKeeps7999Characters) {
+  // Streamed through a pipe, so nothing of that size is stored.
+  std::FILE* in = popen(
+      "printf LB; head -c 104857600 /dev/zero | tr '\\000' a; printf '\\003PU;'", "r");
+  ASSERT_NE(in, nullptr);
+  std::vector<std::string> commands = read_stream(in);
+  EXPECT_EQ(pclose(in), 0);
+  EXPECT_EQ(commands, (std::vector<std::string>{"LB[" + std::string(7999, 'a') + "]",
+                                                "PU[]"}));
 }
 
 TEST(CommandReaderTest, LongerCommandTextEndsTheRunWithStatus1) {

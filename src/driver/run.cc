@@ -1,6 +1,5 @@
 // The program run: options, names, outputs, reading the input, final report.
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -17,22 +16,12 @@ void to_forward_slashes(std::string& s) {
     if (c == '\\') c = '/';
 }
 
-// "Fri Jul 14 10:02:33 2006" and a line feed, in the local time zone.
 std::string calendar_time_text() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local);
-  return text;
+  return FormatCTime(local);
 }
-
-struct Settings {
-  std::string inputName;
-  std::string outputName;
-  std::string defaultExt = ".ps";
-  std::string copyName;
-};
 
 void define_option_macro(RunContext& ctx, const char* arg) {
   std::string def(arg + 2);
@@ -45,7 +34,54 @@ void define_option_macro(RunContext& ctx, const char* arg) {
   MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
 }
 
-void parse_arguments(RunContext& ctx, int argc, char** argv, Settings& settings) {
+void dump_macros(RunContext& ctx) {
+  MacDump(ctx.macros, stdout);
+  std::fflush(stdout);
+}
+
+// Everything between the banner and the final report; returns the exit status.
+int run(RunContext& ctx, int argc, char** argv) {
+  ShowMsg("Korvid Vers. %1.2f\n", kVersion);
+  MacDefine(ctx.macros, "cTime", calendar_time_text().c_str());
+
+  RunSettings settings;
+  ParseArguments(ctx, argc, argv, settings);
+  MacCloseCmdLine(ctx.macros);
+  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
+
+  RunPaths paths = DerivePaths(settings, ctx.drv.homeDir);
+  if (MacEntry* home = MacFind(ctx.macros, "sHome"))
+    (void)MacSet(ctx.macros, home, ctx.drv.homeDir.c_str());
+  else
+    (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
+
+  if (OpenOutput(ctx.plot, paths.outputPath.c_str()) < 0) {
+    ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
+    return 1;
+  }
+  if (!paths.copyPath.empty() && OpenOutput(ctx.plot, paths.copyPath.c_str()) < 0) {
+    ShowMsg("File %s nicht beschreibbar!\n", paths.copyPath.c_str());
+    return 1;
+  }
+
+  int count = HpRead(ctx, paths.inputPath.data());
+  if (count < 0)
+    ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
+  else
+    ShowMsg("%d commands processed\n", count);
+  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
+  return 0;
+}
+
+}  // namespace
+
+std::string FormatCTime(const std::tm& time) {
+  char text[64];
+  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &time);
+  return text;
+}
+
+void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& settings) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
@@ -87,64 +123,30 @@ void parse_arguments(RunContext& ctx, int argc, char** argv, Settings& settings)
   }
 }
 
-void dump_macros(RunContext& ctx) {
-  MacDump(ctx.macros, stdout);
-  std::fflush(stdout);
-}
-
-// Everything between the banner and the final report; returns the exit status.
-int run(RunContext& ctx, int argc, char** argv) {
-  ShowMsg("Korvid Vers. %1.2f\n", kVersion);
-  MacDefine(ctx.macros, "cTime", calendar_time_text().c_str());
-
-  Settings settings;
-  parse_arguments(ctx, argc, argv, settings);
-  MacCloseCmdLine(ctx.macros);
-  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
-
+RunPaths DerivePaths(RunSettings& settings, std::string& homeDir) {
   to_forward_slashes(settings.inputName);
   to_forward_slashes(settings.outputName);
   to_forward_slashes(settings.copyName);
+  RunPaths paths;
 
   // Whatever extension was given, the file read is the ".hgl" file.
   std::string input_base, dropped_ext;
-  SplitPath(settings.inputName, ctx.drv.homeDir, input_base, dropped_ext);
-  std::string input_path = ctx.drv.homeDir + input_base + ".hgl";
-
-  if (MacEntry* home = MacFind(ctx.macros, "sHome"))
-    (void)MacSet(ctx.macros, home, ctx.drv.homeDir.c_str());
-  else
-    (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
+  SplitPath(settings.inputName, homeDir, input_base, dropped_ext);
+  paths.inputPath = homeDir + input_base + ".hgl";
 
   std::string out_dir, out_base, out_ext;
   SplitPath(settings.outputName, out_dir, out_base, out_ext);
-  std::string output_path = (out_dir.empty() ? ctx.drv.homeDir : out_dir) +
-                            (out_base.empty() ? input_base : out_base) +
-                            (out_ext.empty() ? settings.defaultExt : out_ext);
-  if (OpenOutput(ctx.plot, output_path.c_str()) < 0) {
-    ShowMsg("File %s nicht beschreibbar!\n", output_path.c_str());
-    return 1;
-  }
+  paths.outputPath = (out_dir.empty() ? homeDir : out_dir) +
+                     (out_base.empty() ? input_base : out_base) +
+                     (out_ext.empty() ? settings.defaultExt : out_ext);
 
-  std::string& copy = settings.copyName;
-  if (!copy.empty()) {
-    if (copy.size() < 5 || copy.compare(copy.size() - 4, 4, ".hgl") != 0) copy += ".hgl";
-    if (OpenOutput(ctx.plot, copy.c_str()) < 0) {
-      ShowMsg("File %s nicht beschreibbar!\n", copy.c_str());
-      return 1;
-    }
-  }
-
-  int count = HpRead(ctx, input_path.data());
-  if (count < 0)
-    ShowMsg("HP-File %s nicht lesbar!\n", input_path.c_str());
-  else
-    ShowMsg("%d commands processed\n", count);
-  if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
-  return 0;
+  // The copy name is not joined with the input's directory.
+  paths.copyPath = settings.copyName;
+  std::string& copy = paths.copyPath;
+  if (!copy.empty() && (copy.size() < 5 || copy.compare(copy.size() - 4, 4, ".hgl") != 0))
+    copy += ".hgl";
+  return paths;
 }
-
-}  // namespace
 
 void SplitPath(std::string& path, std::string& dir, std::string& base,
                std::string& ext) {
