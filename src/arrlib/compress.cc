@@ -81,11 +81,12 @@ long next_code(LzwState* s, bool final) {
     if (!fill_chunk(s, final)) return -2;
     if (s->chunk_len == 0) return -1;  // nothing was left to read
   }
-  // Only whole codes: a short last chunk ends where its bits run out.
-  if (s->bit_offset >= s->usable_bits) return -1;
 
-  // n_bits bits from bit_offset, least significant first; they lie within
-  // the chunk because bit_offset < usable_bits = 8 * chunk_len - n_bits + 1.
+  // n_bits bits from bit_offset, least significant first. The first code of
+  // a fresh chunk is always taken: a last chunk of a single byte still gives
+  // one code, whose bits beyond that byte are 0 (the buffer was cleared).
+  // Every later code lies within the chunk, as bit_offset < usable_bits =
+  // 8 * chunk_len - n_bits + 1.
   long code = 0;
   for (int i = 0; i < s->n_bits; ++i) {
     int bit = s->bit_offset + i;
@@ -245,11 +246,12 @@ int LzwDecode(std::FILE* file, long long length, unsigned char* block,
 long long LzwMaxOutput(long long length) {
   // The k-th code of a stream writes at most k bytes (each table entry is
   // one byte longer than an earlier string), and never more than the
-  // longest string the table holds. Codes are 9 bits at the least.
+  // longest string the table holds. Codes are 9 bits at the least; only a
+  // last chunk of a single byte gives a code of its 8 bits.
   constexpr long long kLongest = kLzwTableSize - 256 + 1;
-  long long bits = (length - 3) * 8;
-  if (bits < 9) return 0;
-  long long codes = bits / 9;
+  long long bytes = length - 3;
+  if (bytes < 1) return 0;
+  long long codes = (bytes - 1) * 8 / 9 + 1;
   if (codes <= kLongest) return codes * (codes + 1) / 2;
   return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
 }

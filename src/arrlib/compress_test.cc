@@ -239,25 +239,60 @@ TEST(LzwToolTest, AgreesWithCompressForEveryWidth) {
   }
 }
 
-TEST(LzwToolTest, EveryCutOfASmallStreamAgreesWithGzip) {
-  if (!arrtest::HaveTool("gzip")) GTEST_SKIP() << "gzip not installed";
+TEST(LzwToolTest, EveryCutOfASmallStream) {
   Bytes stream = arrtest::ReadFile(arrtest::FixturePath("text12.Z"));
   Bytes full = arrtest::GenerateText(20000, 8000);
+  const bool gzip = arrtest::HaveTool("gzip");
   arrtest::TempDir dir;
   ASSERT_TRUE(dir.ok());
-  // Every cut decodes to a prefix of the whole; a sample is checked
-  // against gzip byte for byte.
+  // Codes 1 to 256 fill thirty-two 9-byte chunks from byte 3; 10-bit
+  // chunks follow from byte 291. A cut one byte into a chunk still gives
+  // that chunk's first code, made of the one byte: the output of the cut
+  // before it plus that byte. Every other cut decodes to a prefix of the
+  // whole; a sample of those is checked against gzip byte for byte.
+  auto one_byte_into_a_chunk = [](std::size_t cut) {
+    return cut <= 291 ? cut >= 4 && (cut - 4) % 9 == 0 : (cut - 292) % 10 == 0;
+  };
+  Bytes before;
   for (std::size_t cut = 0; cut <= 400; ++cut) {
+    SCOPED_TRACE(cut);
     Bytes part(stream.begin(), stream.begin() + static_cast<long>(cut));
     Decoded d = Inflate(part, full.size(), 64);
-    ASSERT_LE(d.out.size(), full.size());
-    ASSERT_TRUE(std::equal(d.out.begin(), d.out.end(), full.begin())) << cut;
-    if (cut % 37 == 5) {
-      arrtest::WriteFile(dir.File("cut.Z"), part);
-      arrtest::RunTool("gzip -dc", dir.File("cut.Z"), dir.File("cut.out"));
-      EXPECT_TRUE(arrtest::ReadFile(dir.File("cut.out")) == d.out) << cut;
+    if (one_byte_into_a_chunk(cut)) {
+      Bytes expected = before;
+      expected.push_back(stream[cut - 1]);
+      ASSERT_TRUE(d.out == expected);
+    } else {
+      ASSERT_LE(d.out.size(), full.size());
+      ASSERT_TRUE(std::equal(d.out.begin(), d.out.end(), full.begin()));
+      if (gzip && cut % 37 == 5) {
+        arrtest::WriteFile(dir.File("cut.Z"), part);
+        arrtest::RunTool("gzip -dc", dir.File("cut.Z"), dir.File("cut.out"));
+        EXPECT_TRUE(arrtest::ReadFile(dir.File("cut.out")) == d.out);
+      }
     }
+    before = d.out;
   }
+}
+
+TEST(LzwCaseTest, ALastChunkOfOneByteGivesOneCode) {
+  // a to h fill one 9-byte chunk; code 257 ("ab") starts the next one.
+  std::vector<int> codes;
+  for (char c = 'a'; c <= 'h'; ++c) codes.push_back(c);
+  codes.push_back(257);
+  Bytes stream = Pack9(codes);
+  ASSERT_EQ(stream.size(), 14u);
+  Bytes out;
+  EXPECT_EQ(DecodeFile(stream, 14, out, 100), 10);
+  EXPECT_TRUE(out == Str("abcdefghab"));
+  // Limited to 13 bytes, the last chunk is the byte 0x01 alone: its code
+  // is 1, the missing high bit counting as 0.
+  EXPECT_EQ(DecodeFile(stream, 13, out, 100), 9);
+  EXPECT_TRUE(out == Str("abcdefgh\x01"));
+  EXPECT_EQ(DecodeFile(stream, 12, out, 100), 8);
+  // A single byte after the header.
+  EXPECT_EQ(DecodeFile({0x1F, 0x9D, 0x90, 0x61, 0x00}, 4, out, 100), 1);
+  EXPECT_TRUE(out == Str("a"));
 }
 
 TEST(LzwCaseTest, CodeEqualToFreeRepeatsThePreviousString) {
@@ -352,8 +387,11 @@ TEST(LzwCaseTest, RandomBytesAfterAValidHeaderNeverEscape) {
 
 TEST(LzwCaseTest, MaxOutputBoundsTheMostCompressibleInput) {
   EXPECT_EQ(LzwMaxOutput(0), 0);
-  EXPECT_EQ(LzwMaxOutput(4), 0);
-  EXPECT_EQ(LzwMaxOutput(5), 1);  // 16 bits: one 9-bit code
+  EXPECT_EQ(LzwMaxOutput(3), 0);
+  EXPECT_EQ(LzwMaxOutput(4), 1);   // one byte: one code
+  EXPECT_EQ(LzwMaxOutput(5), 1);   // 16 bits: one 9-bit code
+  EXPECT_EQ(LzwMaxOutput(12), 36); // a 9-byte chunk: 8 codes, 1 + ... + 8
+  EXPECT_EQ(LzwMaxOutput(13), 45); // and one more byte: a ninth code
   EXPECT_GT(LzwMaxOutput(1LL << 31), 1LL << 40);
 }
 

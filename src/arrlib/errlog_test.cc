@@ -2,6 +2,7 @@
 // texts of the message table.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "arrlib/arrlib.h"
@@ -72,26 +73,78 @@ TEST(ErrLogTest, CounterStopsAtItsLargestValue) {
   EXPECT_LT(st.word, 0);
 }
 
-TEST(ErrLogTest, CodeTexts) {
+TEST(ErrLogTest, EveryCodeWithItsMessage) {
   struct Row {
     ArrCode code;
-    const char* text;
+    const char* code_text;
+    const char* message;
   };
   const Row rows[] = {
-      {ArrCode::kReadMulEmptyName, "ZORIO:ArrReadMul-1"},
-      {ArrCode::kReadMulHeaderSize, "ZORIO:ArrReadMul-6"},
-      {ArrCode::kReadMulHgh, "ZORIO:ArrReadMul-13"},
-      {ArrCode::kReadMulRedefine, "ZORIO:ArrReadMul-32"},
-      {ArrCode::kReadMulAllocLzw, "ZORIO:ArrReadMul-47"},
-      {ArrCode::kReadClose, "ZORIO:ArrRead-1"},
-      {ArrCode::kSwapMissing, "ZORIO:ZorDefSwap-2"},
-      {ArrCode::kSwapBadCount, "ZORIO:ZorDefSwap-10"},
-      {ArrCode::kDefineNumdm, "ZORARR:ArrDefine-1"},
+      {ArrCode::kReadMulEmptyName, "ZORIO:ArrReadMul-1", "invalid file name %s!"},
+      {ArrCode::kReadMulNoBracket, "ZORIO:ArrReadMul-2", "invalid file name %s!"},
+      {ArrCode::kReadMulBadRecord, "ZORIO:ArrReadMul-3", "invalid file name %s!"},
+      {ArrCode::kReadMulOpen, "ZORIO:ArrReadMul-4", "can't open file %s!"},
+      {ArrCode::kReadMulHeaderSize, "ZORIO:ArrReadMul-6",
+       "header size %d (at %d) too large!"},
+      {ArrCode::kReadMulHeaderRead, "ZORIO:ArrReadMul-7",
+       "can't read header of length %d!"},
+      {ArrCode::kReadMulDescUsed, "ZORIO:ArrReadMul-8",
+       "array descriptor already used!"},
+      {ArrCode::kReadMulW1, "ZORIO:ArrReadMul-10", "can't read array descriptor!"},
+      {ArrCode::kReadMulW2, "ZORIO:ArrReadMul-11", "can't read array descriptor!"},
+      {ArrCode::kReadMulLow, "ZORIO:ArrReadMul-12", "can't read array descriptor!"},
+      {ArrCode::kReadMulHgh, "ZORIO:ArrReadMul-13", "can't read array descriptor!"},
+      {ArrCode::kReadMulNumdim, "ZORIO:ArrReadMul-20", "numdim=%ld out of range!"},
+      {ArrCode::kReadMulDefine, "ZORIO:ArrReadMul-21", "invalid array descriptor!"},
+      {ArrCode::kReadMulSeek, "ZORIO:ArrReadMul-22", "can't position input file!"},
+      {ArrCode::kReadMulSwapTable, "ZORIO:ArrReadMul-23", "can't define swap table!"},
+      {ArrCode::kReadMulElementSize, "ZORIO:ArrReadMul-24",
+       "element size %d is not a multiple of 4!"},
+      {ArrCode::kReadMulRedefine, "ZORIO:ArrReadMul-32", "invalid array descriptor!"},
+      {ArrCode::kReadMulAllocRaw, "ZORIO:ArrReadMul-33",
+       "can't allocate array of size %ld!"},
+      {ArrCode::kReadMulReadRaw, "ZORIO:ArrReadMul-34",
+       "can't read array with %ld bytes!"},
+      {ArrCode::kReadMulStoredLength, "ZORIO:ArrReadMul-44",
+       "compressed data of %ld bytes run past the end of %s!"},
+      {ArrCode::kReadMulDecompressed, "ZORIO:ArrReadMul-45",
+       "decompressed %d bytes of %d for %s!"},
+      {ArrCode::kReadMulExpansion, "ZORIO:ArrReadMul-46",
+       "compressed data of %ld bytes can't hold %ld bytes!"},
+      {ArrCode::kReadMulAllocLzw, "ZORIO:ArrReadMul-47",
+       "can't allocate array of size %ld!"},
+      {ArrCode::kReadClose, "ZORIO:ArrRead-1", "can't close file %s!"},
+      {ArrCode::kSwapMissing, "ZORIO:ZorDefSwap-2", "missing FORMAT item!"},
+      {ArrCode::kSwapNoBracket, "ZORIO:ZorDefSwap-3",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapNoParen, "ZORIO:ZorDefSwap-4", "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapNoWidth, "ZORIO:ZorDefSwap-5", "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapEndAfterWidth, "ZORIO:ZorDefSwap-6",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapEndAfterSize, "ZORIO:ZorDefSwap-7",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapBadConversion, "ZORIO:ZorDefSwap-8",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapTotal, "ZORIO:ZorDefSwap-9", "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapBadCount, "ZORIO:ZorDefSwap-10",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapTooManyFields, "ZORIO:ZorDefSwap-11",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kSwapTooLong, "ZORIO:ZorDefSwap-12",
+       "invalid format structure >>>%s<<<!"},
+      {ArrCode::kDefineNumdm, "ZORARR:ArrDefine-1", "invalid number of dimensions!"},
+      {ArrCode::kDefineElementSize, "ZORARR:ArrDefine-2", "invalid element size %d!"},
+      {ArrCode::kDefineBounds, "ZORARR:ArrDefine-3",
+       "invalid bounds %d..%d of dimension %d!"},
+      {ArrCode::kDefineSize, "ZORARR:ArrDefine-4", "array size out of range!"},
   };
+  ASSERT_EQ(std::size(rows), static_cast<std::size_t>(ArrCode::kCount));
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.code_text);
     char text[48];
     ArrCodeText(row.code, text, sizeof text);
-    EXPECT_STREQ(text, row.text);
+    EXPECT_STREQ(text, row.code_text);
+    EXPECT_STREQ(ArrCodeInfo(row.code).text, row.message);
   }
 }
 

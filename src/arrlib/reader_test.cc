@@ -509,6 +509,40 @@ TEST_F(ReaderTest, DescriptorFailures) {
   }
 }
 
+TEST_F(ReaderTest, ShortFiles) {
+  struct Row {
+    const char* what;
+    std::vector<std::int32_t> words;  // after a header of "x" and a blank
+    const char* message;
+  };
+  const Row rows[] = {
+      {"no W1", {}, "can't read array descriptor! (ZORIO:ArrReadMul-10)"},
+      {"no W2", {4}, "can't read array descriptor! (ZORIO:ArrReadMul-11)"},
+      {"no low", {4, 2, 1, 5}, "can't read array descriptor! (ZORIO:ArrReadMul-12)"},
+      {"no hgh", {4, 2, 1, 5, 1}, "can't read array descriptor! (ZORIO:ArrReadMul-13)"},
+      {"compressed, no hgh", {-20, (4 << 16) | 1, 1},
+       "can't read array descriptor! (ZORIO:ArrReadMul-13)"},
+  };
+  for (bool big : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (big ? ", big-endian" : ""));
+      ArrWriter w(big);
+      w.Header("x");
+      for (std::int32_t word : row.words) w.Word(word);
+      EXPECT_LT(Read(Write(w)), 0);
+      EXPECT_NE(log_.find(std::string(": ") + row.message + "\n"), std::string::npos)
+          << log_;
+    }
+  }
+  // A header of 11 bytes is read as 12; the file holds 5 of them.
+  ArrWriter h;
+  h.Word(11);
+  h.Append(Bytes(5, 'a'));
+  EXPECT_LT(Read(Write(h)), 0);
+  EXPECT_EQ(log_.substr(log_.find(": ")),
+            ": can't read header of length 12! (ZORIO:ArrReadMul-7)\n");
+}
+
 TEST_F(ReaderTest, ClaimedLengthsBeyondTheFileAllocateNothing) {
   // 2 GB - 1 of raw data in a file of a few bytes.
   ArrWriter raw;
