@@ -3,11 +3,35 @@
 #define KORVID_CHARTS_CHARTS_H_
 
 struct RunContext;
+struct PlotState;
 
-/// The axonometric user view of GZ; `mode` 1 or more diverts PU, PD, ER, RR.
+/// The axonometric view of GZ and the state of the point emitter; one per run.
+/// Lengths in plotter units (pu) or user units as noted; angles in degrees.
 struct UserView {
-  int mode = 0;
+  int mode = -1;           ///< -1 never set up, 0 set up but off, 1 on
+  float zLevel = 0;        ///< drawing level, user z units
+  float pz1 = 0, pz2 = 0;  ///< extent of the z axis, pu
+  float z1 = 0, z2 = 0;    ///< z range, user units
+  float azimuth = 0;       ///< rotation about the vertical axis
+  float elevation = 0;     ///< tilt back
+  /// The interpreter's user window, P1/P2 (pu) and plot size (pu), captured
+  /// when the view is switched on; the chart commands refresh some of them.
+  float X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+  float Px1 = 0, Px2 = 0, Py1 = 0, Py2 = 0;
+  float PlLength = 0, PlWidth = 0;
+  float cx = 0, cy = 0, cz = 0;  ///< centres of the window and the z range
+  float px = 0, py = 0;          ///< centre of P1/P2, pu
+  float sx = 0, sy = 0, sz = 0;  ///< pu per user unit
+  float kxx = 0, kxy = 0, kyx = 0, kyy = 0, kyz = 0;  ///< projection
+
+  // The point emitter.
+  float lastX = 0, lastY = 0;  ///< last point, user units (summed when relative)
+  int relative = 0;            ///< 1 after a PR point, 0 after a PA point
 };
+
+/// Emits one motion command ("PU", "PD", "PA" or "PR") for the point (x, y)
+/// in user units, projected while the user view is on.
+void EmitPoint(RunContext& ctx, const char* mnemonic, float x, float y);
 
 /// The chart commands; each takes the parameter text after macro substitution.
 void CmdGA(RunContext& ctx, char* text);
