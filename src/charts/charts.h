@@ -27,6 +27,19 @@ struct UserView {
   // The point emitter.
   float lastX = 0, lastY = 0;  ///< last point, user units (summed when relative)
   int relative = 0;            ///< 1 after a PR point, 0 after a PA point
+
+  // --- Axes (GA) and date-time values (TimeParse, TimeFormat) ---------------
+  /// The broken-down date that TimeParse and TimeFormat leave behind and that
+  /// GA reads for date labels (and advances itself for monthly ticks).
+  struct DateParts {
+    int year = 0;    ///< four digits, e.g. 2006
+    int month = 0;   ///< 1 to 12
+    int day = 0;     ///< 1 to 31
+    int hour = 0;    ///< 0 to 24 (24 when a fraction rounds up to a whole day)
+    int minute = 0;
+    int second = 0;
+  };
+  DateParts dateParts;
 };
 
 /// Emits one motion command ("PU", "PD", "PA" or "PR") for the point (x, y)
