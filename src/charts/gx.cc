@@ -196,8 +196,9 @@ void DrawBox(RunContext& ctx, float w, float h, int mode) {
   HpglInterpret(ps, "PM", "0");
   EmitPoint(ctx, "PR", w, 0);
   EmitPoint(ctx, "PR", 0, h);
-  EmitPoint(ctx, "PR", -w, 0);
-  EmitPoint(ctx, "PR", 0, -h);
+  // 0 - w rather than -w: a side of 0 goes back as 0, not as -0.
+  EmitPoint(ctx, "PR", 0.0f - w, 0);
+  EmitPoint(ctx, "PR", 0, 0.0f - h);
   CloseArea(ps, mode, pen);
   HpglInterpret(ps, "PU", "");
   HpglInterpret(ps, "PA", "");
