@@ -17,6 +17,7 @@ namespace {
 /// Longest raster row: 50 bytes, 400 columns; further columns are not drawn.
 constexpr int kMaxRowBytes = 50;
 constexpr int kMaxColumns = 8 * kMaxRowBytes;
+constexpr char kHexDigits[] = "0123456789abcdef";
 /// Numbers written into the PostScript output stay within this magnitude.
 constexpr double kPsLimit = 1e9;
 
@@ -98,6 +99,8 @@ void write_procs(RunContext& ctx) {
 /// of the bitmap, first row at the bottom.
 void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   PlotState& ps = ctx.plot;
+  // The scale is taken before the PU: when that PU begins the page of a run
+  // without IN, the scale of the state before IN applies (cells of size 0).
   float ux = 0, uy = 0;
   PlotScale(ps, ux, uy);
   HpglEmit(ps, "PU %1.2f %1.2f", v.start1 - v.step1 * 0.5, v.start2 - v.step2 * 0.5);
@@ -121,7 +124,6 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   std::fputs("xmin ymin moveto\n", out);
   std::fprintf(out, "0 1 %d {boxes} for\n", v.count2 - 1);
 
-  static constexpr char kHex[] = "0123456789abcdef";
   char line[2 * kMaxRowBytes + 2];
   for (int j = 0; j < v.count2; ++j) {
     unsigned char row[kMaxRowBytes] = {};
@@ -129,12 +131,16 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
       if (cls.Holds(v.At(i, j))) row[i / 8] |= static_cast<unsigned char>(0x80 >> (i % 8));
     }
     for (int k = 0; k < bytes; ++k) {
-      line[2 * k] = kHex[row[k] >> 4];
-      line[2 * k + 1] = kHex[row[k] & 0x0f];
+      line[2 * k] = kHexDigits[row[k] >> 4];
+      line[2 * k + 1] = kHexDigits[row[k] & 0x0f];
     }
     line[2 * bytes] = '\n';
     std::fwrite(line, 1, static_cast<std::size_t>(2 * bytes + 1), out);
   }
+  // The page's stream only grows; a reopened file that starts again below
+  // this point cannot be the page that holds the procedures.
+  UserView::RasterProcs& r = ctx.view.rasterProcs;
+  if (r.out == out) r.endPos = std::ftell(out);
 }
 
 /// Polygon form: every cell of the class as a filled quadrilateral whose
