@@ -42,7 +42,7 @@ struct UserView {
     int pageNo = -1;               ///< pages ended before that page
     bool epsMode = false;          ///< output kind at that time
     std::string psName;            ///< file name or EPS name pattern then
-    long endPos = -1;              ///< stream position behind them
+    long endPos = -1;              ///< stream position behind them or the latest rows
   } rasterProcs;
 };
 
