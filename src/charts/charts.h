@@ -2,6 +2,9 @@
 #ifndef KORVID_CHARTS_CHARTS_H_
 #define KORVID_CHARTS_CHARTS_H_
 
+#include <cstdio>
+#include <string>
+
 struct RunContext;
 struct PlotState;
 
@@ -40,6 +43,20 @@ struct UserView {
     int second = 0;
   };
   DateParts dateParts;
+
+  // --- Cell raster (GC) ------------------------------------------------------
+  /// Where GC last wrote its PostScript raster procedures. They are written
+  /// once per page: again only when the page in progress is another one (a
+  /// later page, another EPS file, another document), so that every page and
+  /// every EPS file that draws a raster defines them itself.
+  struct RasterProcs {
+    bool written = false;          ///< written at least once in this run
+    std::FILE* out = nullptr;      ///< the PostScript stream they went to
+    int pageNo = -1;               ///< pages ended before that page
+    bool epsMode = false;          ///< output kind at that time
+    std::string psName;            ///< file name or EPS name pattern then
+    long endPos = -1;              ///< stream position behind them or the latest rows
+  } rasterProcs;
 };
 
 /// Emits one motion command ("PU", "PD", "PA" or "PR") for the point (x, y)
