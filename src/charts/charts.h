@@ -2,6 +2,9 @@
 #ifndef KORVID_CHARTS_CHARTS_H_
 #define KORVID_CHARTS_CHARTS_H_
 
+#include <cstdint>
+#include <vector>
+
 struct RunContext;
 struct PlotState;
 
@@ -27,6 +30,20 @@ struct UserView {
   // The point emitter.
   float lastX = 0, lastY = 0;  ///< last point, user units (summed when relative)
   int relative = 0;            ///< 1 after a PR point, 0 after a PA point
+
+  // --- Contour lines (GL) ---------------------------------------------------
+  /// One directed piece of a contour loop, in user units; the region above
+  /// the level lies on its left for positive steps of both axes.
+  struct ContourSeg {
+    float x1, y1;       ///< start point
+    float x2, y2;       ///< end point
+    std::int32_t kind;  ///< 1 piece of a contour line, 0 grid border above the level
+    std::int32_t line;  ///< closed loop it belongs to, from 1; 0 before joining
+  };
+  /// The segment table of the last GL (10000 entries while allocated), kept
+  /// until the next GL replaces it, and the number of entries in use.
+  std::vector<ContourSeg> SegTable;
+  int segCount = 0;
 };
 
 /// Emits one motion command ("PU", "PD", "PA" or "PR") for the point (x, y)
