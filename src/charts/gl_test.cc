@@ -190,7 +190,7 @@ TEST(GlTest, ItemErrorsEndTheRunWithStatusZeroAndDrawNothing) {
       {" p -3 1", 3},    {" p none 1", 3},   {" p EDGE 1", 3},    {" p 3", 4},
       {" p 3 x", 5},     {" p 3 nan", 5},    {" p 3 inf", 5},     {" p 3 1e39", 5},
       {" q 3 1", 6},     {" v 3 1", 6},      {" g 3 1", 6},       {" g[1][] 3 1", 6},
-      {" g[5][][] 3 1", 6},  {" g[][][] 3 1", 6},
+      {" g[5][][] 3 1", 6},  {" g[][][] 3 1", 6},  {" %s%n 3 1", 6},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -205,6 +205,22 @@ TEST(GlTest, ItemErrorsEndTheRunWithStatusZeroAndDrawNothing) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.CopyLines(), Lines{"IN"});
   }
+}
+
+TEST(GlTest, ReferenceKeepsItsFirst79Characters) {
+  const std::string name(100, 'n');
+  ChartRun run;
+  define_field(run, "GD " + name + " 2 0 1 2 0 1 2", {0, 0, 2, 2});
+  EXPECT_EQ(run.Run("GL " + name + " 3 1"), "");
+  EXPECT_FALSE(run.ended);
+  // A reference that differs from the name only after 79 characters.
+  EXPECT_EQ(run.Run("GL " + name.substr(0, 79) + "x 1 1"), "");
+  EXPECT_FALSE(run.ended);
+  Lines expected = with_pa(kSplit);
+  expected.insert(expected.end(), {"PM2", "FP", "EP", "PA"});
+  expected.insert(expected.end(), kSplit.begin(), kSplit.end());
+  expected.insert(expected.end(), {"PM2", "EP"});
+  EXPECT_EQ(run.CopyLines(), expected);
 }
 
 TEST(GlTest, ItemErrorKeepsThePreviousTable) {
