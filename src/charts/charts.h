@@ -2,8 +2,10 @@
 #ifndef KORVID_CHARTS_CHARTS_H_
 #define KORVID_CHARTS_CHARTS_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct RunContext;
 struct PlotState;
@@ -57,6 +59,20 @@ struct UserView {
     std::string psName;            ///< file name or EPS name pattern then
     long endPos = -1;              ///< stream position behind them or the latest rows
   } rasterProcs;
+
+  // --- Contour lines (GL) ---------------------------------------------------
+  /// One directed piece of a contour loop, in user units; the region above
+  /// the level lies on its left for positive steps of both axes.
+  struct ContourSeg {
+    float x1, y1;       ///< start point
+    float x2, y2;       ///< end point
+    std::int32_t kind;  ///< 1 piece of a contour line, 0 grid border above the level
+    std::int32_t line;  ///< closed loop it belongs to, from 1; 0 before joining
+  };
+  /// The segment table of the last GL (10000 entries while allocated), kept
+  /// until the next GL replaces it, and the number of entries in use.
+  std::vector<ContourSeg> SegTable;
+  int segCount = 0;
 };
 
 /// Emits one motion command ("PU", "PD", "PA" or "PR") for the point (x, y)
