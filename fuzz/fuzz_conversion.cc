@@ -24,8 +24,11 @@ void write_file(const char* name, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/korvid_fuzz_XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  // A private folder under TMPDIR (tests/fuzz.sh removes its TMPDIR).
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                    "/korvid_fuzz_XXXXXX";
+  if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
   write_file("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
   write_file("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
   // Console messages are not what this target checks.
