@@ -5,6 +5,10 @@
 // open file with ArrReadMul instead of one ArrRead. The rest of the input is
 // the array file. Every header read and the input itself (as text) go
 // through GetData.
+//
+// Allocations above 64 MB fail here as if memory had run out: an array file
+// of 64 KB can claim a compressed block of 1.7 GB, which costs seconds under
+// AddressSanitizer, and the reader's failure path is worth reaching too.
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,6 +60,10 @@ void check_array(const ArrDsc& desc) {
 }
 
 }  // namespace
+
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private folder under TMPDIR (tests/fuzz.sh removes its TMPDIR).

@@ -2,7 +2,14 @@
 //
 // The input is the command file. Runs happen in a private working directory
 // that holds a few files for IF, GI and GR to find; commands may only name
-// plain files there, so no run can reach other files or devices.
+// plain files there, so no run can reach other files or devices. A run opens
+// at most 400 include files, enough for a file that includes itself down to
+// the nesting limit. src/driver/fuzz_regression_test.cc replays findings with
+// the same settings.
+//
+// Allocations above 64 MB fail here as if memory had run out: fields and
+// arrays of that size cost seconds under AddressSanitizer, and their failure
+// paths are worth reaching too.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +30,10 @@ void write_file(const char* name, const std::string& text) {
 
 }  // namespace
 
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private folder under TMPDIR (tests/fuzz.sh removes its TMPDIR).
   const char* tmp = std::getenv("TMPDIR");
@@ -41,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunContext ctx;
   ctx.drv.plainNamesOnly = true;
   ctx.plot.plainNamesOnly = true;
+  ctx.drv.includeFileLimit = 400;
   char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
   char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
   KorvidMain(ctx, 4, argv);
