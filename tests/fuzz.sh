@@ -67,7 +67,7 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
 # read every PostScript file. Inputs holding "/" or "\" are left out: the
 # program itself, unlike the fuzz target, follows names into other folders.
 gs_replay() {  # gs_replay CORPUS FINDINGS
-  local corpus=$1 findings=$2 input work ps out count=0 bad=0
+  local corpus=$1 findings=$2 input work ps out count=0 files=0 bad=0
   while IFS= read -r input; do
     if LC_ALL=C grep -q '[/\\]' "$input"; then continue; fi
     [ "$count" -lt "$sample" ] || break
@@ -79,9 +79,12 @@ gs_replay() {  # gs_replay CORPUS FINDINGS
     (cd "$work" && timeout 60 "$korvid" -pout.ps -hcopy.hgl in.hgl >/dev/null 2>&1 </dev/null) || true
     while IFS= read -r -d '' ps; do
       [ -s "$ps" ] || continue
+      # OF may have chosen any bytes for the name; Ghostscript gets a plain one.
+      cp "$ps" "$work/gs-check.input"
+      files=$((files + 1))
       if ! out=$(cd "$work" && timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE \
-                   -sDEVICE=nullpage "$ps" 2>&1 </dev/null) || [ -n "$out" ]; then
-        echo "!! Ghostscript rejects $(basename "$ps") made from $input:"
+                   -sDEVICE=nullpage gs-check.input 2>&1 </dev/null) || [ -n "$out" ]; then
+        echo "!! Ghostscript rejects $(basename "$ps" | cat -v) made from $input:"
         echo "$out" | head -10
         mkdir -p "$findings"
         cp "$input" "$findings/gs-$(basename "$input")"
@@ -90,7 +93,7 @@ gs_replay() {  # gs_replay CORPUS FINDINGS
     done < <(find "$work" -type f \( -name '*.ps' -o -name '*.eps' \) -print0)
     rm -rf "$work"
   done < <(find "$corpus" -type f | LC_ALL=C sort)
-  echo "== Ghostscript read the output of $count corpus inputs"
+  echo "== Ghostscript read $files PostScript files made from $count corpus inputs"
   return $bad
 }
 
