@@ -17,7 +17,7 @@
 namespace {
 
 // Output room of the whole decodings; larger outputs are cut there.
-constexpr std::size_t kOutputMax = 1 << 18;
+constexpr std::size_t kOutputMax = 1 << 16;
 
 struct Decoded {
   std::vector<unsigned char> out;

@@ -1,11 +1,13 @@
 // Inputs that once made the whole-conversion fuzz target fail, replayed the
 // way fuzz/fuzz_conversion.cc runs them: each one as the command file of a
 // fresh run in a private folder, with commands kept to plain names there and
-// at most 400 include files.
+// at most 400 include files. Ghostscript must accept every PostScript file a
+// run leaves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,14 @@ std::vector<fs::path> RegressionInputs(const std::string& target) {
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Ghostscript's verdict on one file, read under a plain name: OF may have
+// named it with any bytes.
+bool GhostscriptAccepts(const fs::path& file) {
+  fs::copy_file(file, "gs-check.input", fs::copy_options::overwrite_existing);
+  return std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "
+                     "gs-check.input >/dev/null 2>&1 </dev/null") == 0;
 }
 
 // Runs every test of this file in its own folder, as the fuzz target does.
@@ -77,6 +87,21 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
     EXPECT_EQ(ctx.plot.copyOut, nullptr);
     EXPECT_LE(ctx.drv.includeFiles, 400);
     EXPECT_EQ(ctx.drv.includeDepth, 0);
+
+    // Every PostScript file is complete and readable; then the folder is
+    // cleared for the next input.
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator("."))
+      made.push_back(entry.path());
+    for (const fs::path& file : made) {
+      const std::string name = file.filename().string();
+      if (name == "inc.hgl" || name == "data.txt") continue;
+      const std::string ext = file.extension().string();
+      if ((ext == ".ps" || ext == ".eps") && fs::file_size(file) > 0) {
+        EXPECT_TRUE(GhostscriptAccepts(file)) << name;
+      }
+      fs::remove(file);
+    }
   }
 }
 
