@@ -1,7 +1,8 @@
 // Fuzz target: a whole conversion of an arbitrary command file.
 //
 // The input is the command file. Runs happen in a private working directory
-// that holds a few files for IF, GI and GR to find; commands may only name
+// that holds a few files for IF, GI and GR to find (inc.hgl, data.txt and the
+// array files of tests/fixtures/arr); commands may only name
 // plain files there, so no run can reach other files or devices. A run opens
 // at most 400 include files, enough for a file that includes itself down to
 // the nesting limit. src/driver/fuzz_regression_test.cc replays findings with
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver/driver.h"
@@ -26,6 +29,13 @@ void write_file(const char* name, const std::string& text) {
   if (!f) std::abort();
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+}
+
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(KORVID_SOURCE_DIR) + "/tests/fixtures/arr/" + name,
+                   std::ios::binary);
+  if (!in) std::abort();
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -40,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                     "/korvid_fuzz_XXXXXX";
   if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
+  for (const char* name : {"le2.arr", "be.arr", "lzw.arr"}) write_file(name, read_fixture(name));
   write_file("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
   write_file("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
   // Console messages are not what this target checks.

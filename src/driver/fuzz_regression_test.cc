@@ -53,6 +53,8 @@ class ConversionReplay : public testing::Test {
     dir_ = buffer.data();
     home_ = fs::current_path();
     fs::current_path(dir_);
+    for (const char* name : {"le2.arr", "be.arr", "lzw.arr"})
+      fs::copy_file(fs::path(KORVID_SOURCE_DIR) / "tests" / "fixtures" / "arr" / name, name);
     WriteText("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
     WriteText("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
   }
@@ -95,7 +97,7 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
       made.push_back(entry.path());
     for (const fs::path& file : made) {
       const std::string name = file.filename().string();
-      if (name == "inc.hgl" || name == "data.txt") continue;
+      if (name == "inc.hgl" || name == "data.txt" || file.extension() == ".arr") continue;
       const std::string ext = file.extension().string();
       if ((ext == ".ps" || ext == ".eps") && fs::file_size(file) > 0) {
         EXPECT_TRUE(GhostscriptAccepts(file)) << name;
