@@ -1,13 +1,23 @@
 // Fuzz target: a whole conversion of an arbitrary command file.
 //
 // The input is the command file. Runs happen in a private working directory
-// that holds a few files for IF, GI and GR to find; commands may only name
-// plain files there, so no run can reach other files or devices.
+// that holds a few files for IF, GI and GR to find (inc.hgl, data.txt and the
+// array files of tests/fixtures/arr); commands may only name
+// plain files there, so no run can reach other files or devices. A run opens
+// at most 400 include files, enough for a file that includes itself down to
+// the nesting limit. src/driver/fuzz_regression_test.cc replays findings with
+// the same settings.
+//
+// Allocations above 64 MB fail here as if memory had run out: fields and
+// arrays of that size cost seconds under AddressSanitizer, and their failure
+// paths are worth reaching too.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver/driver.h"
@@ -21,11 +31,26 @@ void write_file(const char* name, const std::string& text) {
   std::fclose(f);
 }
 
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(KORVID_SOURCE_DIR) + "/tests/fixtures/arr/" + name,
+                   std::ios::binary);
+  if (!in) std::abort();
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/korvid_fuzz_XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  // A private folder under TMPDIR (tests/fuzz.sh removes its TMPDIR).
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                    "/korvid_fuzz_XXXXXX";
+  if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
+  for (const char* name : {"le2.arr", "be.arr", "lzw.arr"}) write_file(name, read_fixture(name));
   write_file("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
   write_file("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
   // Console messages are not what this target checks.
@@ -38,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunContext ctx;
   ctx.drv.plainNamesOnly = true;
   ctx.plot.plainNamesOnly = true;
+  ctx.drv.includeFileLimit = 400;
   char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
   char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
   KorvidMain(ctx, 4, argv);

@@ -1,18 +1,47 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on seed corpora taken from the test fixtures.
-# Any crash, leak, sanitizer report or timeout fails the script; the input
-# that caused it is left in build-fuzz/findings/<target>/.
+# (FUZZ_SECONDS, default 60) on seed corpora taken from the test fixtures and
+# from tests/fuzz-regressions/<target>/. Any crash, leak, sanitizer report,
+# timeout or out-of-memory fails the script; the input that caused it is
+# left in build-fuzz/findings/<target>/.
+#
+# After the conversion target, a sample of its corpus (FUZZ_GS_SAMPLE inputs,
+# default 50) is converted again by the korvid program itself, and every
+# PostScript or EPS file produced must be accepted by Ghostscript.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 seconds=${FUZZ_SECONDS:-60}
+sample=${FUZZ_GS_SAMPLE:-50}
+cxx=${FUZZ_CXX:-clang++-14}
 build=build-fuzz
-CXX=${FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+
+if ! command -v "$cxx" >/dev/null 2>&1; then
+  echo "!! $cxx not found: the fuzz targets need clang 14 with libFuzzer" >&2
+  echo "!! (apt-get install clang-14 libclang-rt-14-dev); NO FUZZING WAS DONE" >&2
+  exit 1
+fi
+if ! command -v gs >/dev/null 2>&1 || ! command -v compress >/dev/null 2>&1; then
+  echo "!! gs or compress missing (apt-get install ghostscript ncompress); NO FUZZING WAS DONE" >&2
+  exit 1
+fi
+
+CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVID_FUZZ=ON -DKORVID_TESTS=OFF >/dev/null
 cmake --build "$build" -j2
+# The Ghostscript replay runs the ordinary program (tests/check.sh builds it).
+cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-check -j2 --target korvid
+korvid=$root/build-check/korvid
+
+# The targets work in private directories under TMPDIR; all go at the end.
+export TMPDIR=$root/$build/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
 
 seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
-  local target=$1 dir=$2
+  local target=$1 dir=$2 f
   mkdir -p "$dir"
   case "$target" in
     fuzz_conversion)
@@ -20,24 +49,74 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
     fuzz_macros)
       printf 'a=1\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
       printf 'x=[$x]\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2" ;;
+    fuzz_arrfile)
+      # The first byte chooses the record selector and the way of reading.
+      while IFS= read -r -d '' f; do
+        { printf '\000'; cat "$f"; } > "$dir/r1-$(basename "$f")"
+        { printf '\012'; cat "$f"; } > "$dir/r2seq-$(basename "$f")"
+      done < <(find tests/fixtures -type f -size -64k -print0) ;;
     *)
-      for d in tests/fixtures/*/; do find "$d" -type f -size -64k -exec cp --backup=numbered {} "$dir/" \; ; done ;;
+      find tests/fixtures -type f -size -64k -exec cp --backup=numbered {} "$dir/" \; ;;
   esac
+  if [ -d "tests/fuzz-regressions/$target" ]; then
+    find "tests/fuzz-regressions/$target" -type f -exec cp --backup=numbered {} "$dir/" \;
+  fi
+}
+
+# Converts a sample of the conversion corpus with korvid and has Ghostscript
+# read every PostScript file. Inputs holding "/" or "\" are left out: the
+# program itself, unlike the fuzz target, follows names into other folders.
+gs_replay() {  # gs_replay CORPUS FINDINGS
+  local corpus=$1 findings=$2 input work ps out count=0 files=0 bad=0
+  while IFS= read -r input; do
+    if LC_ALL=C grep -q '[/\\]' "$input"; then continue; fi
+    [ "$count" -lt "$sample" ] || break
+    count=$((count + 1))
+    work=$(mktemp -d)
+    cp "$input" "$work/in.hgl"
+    printf 'PU1,1;PD2,2;$$k=3\003' > "$work/inc.hgl"
+    printf '+1\nkey\n1 2 3\n4 5 6\n7 8 9\n' > "$work/data.txt"
+    (cd "$work" && timeout 60 "$korvid" -pout.ps -hcopy.hgl in.hgl >/dev/null 2>&1 </dev/null) || true
+    while IFS= read -r -d '' ps; do
+      [ -s "$ps" ] || continue
+      # OF may have chosen any bytes for the name; Ghostscript gets a plain one.
+      cp "$ps" "$work/gs-check.input"
+      files=$((files + 1))
+      if ! out=$(cd "$work" && timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE \
+                   -sDEVICE=nullpage gs-check.input 2>&1 </dev/null) || [ -n "$out" ]; then
+        echo "!! Ghostscript rejects $(basename "$ps" | cat -v) made from $input:"
+        echo "$out" | head -10
+        mkdir -p "$findings"
+        cp "$input" "$findings/gs-$(basename "$input")"
+        bad=1
+      fi
+    done < <(find "$work" -type f \( -name '*.ps' -o -name '*.eps' \) -print0)
+    rm -rf "$work"
+  done < <(find "$corpus" -type f | LC_ALL=C sort)
+  echo "== Ghostscript read $files PostScript files made from $count corpus inputs"
+  return $bad
 }
 
 status=0
 for bin in "$build"/fuzz_*; do
   [ -x "$bin" ] || continue
   target=$(basename "$bin")
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
+  corpus="$root/$build/corpus/$target"
+  findings="$root/$build/findings/$target"
   rm -rf "$findings"; mkdir -p "$findings"
   seeds "$target" "$corpus"
   echo "== $target: ${seconds}s"
-  if ! (cd "$findings" && "$OLDPWD/$bin" -max_total_time="$seconds" -timeout=10 \
-          -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-          "$OLDPWD/$corpus" 2>&1 | tail -n 15); then
+  if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+         "$corpus" > "$findings/log" 2>&1; then
+    tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"
+    status=1
+  else
+    grep '^stat::' "$findings/log" | head -3
+  fi
+  if [ "$target" = fuzz_conversion ] && ! gs_replay "$corpus" "$findings"; then
+    echo "!! Ghostscript rejected output of $target; inputs in $findings"
     status=1
   fi
 done

@@ -103,8 +103,10 @@ int include_file(RunContext& ctx, const char* text) {
 
   std::unique_ptr<std::FILE, FileCloser> file;
   bool allowed = ctx.drv.includeDepth < kMaxIncludeDepth &&
+                 ctx.drv.includeFiles < ctx.drv.includeFileLimit &&
                  (!ctx.drv.plainNamesOnly || IsPlainName(name));
   if (allowed) file.reset(std::fopen(name.c_str(), "rb"));
+  if (file) ++ctx.drv.includeFiles;
   if (!file) {
     ShowMsg("IF: can't read file %s!\n", name.c_str());
     return -1;

@@ -141,6 +141,26 @@ TEST(HpGlTest, DtSetsTheTerminatorFromItsText) {
   }
 }
 
+TEST_F(DispatchTest, IncludeFilesOfARunAreLimited) {
+  // Two includes of itself would double the work at every level. With room
+  // for 10 files: levels 1 to 10 open, every later IF fails. Level 10 counts
+  // its failed IF (1); each level above adds its IF, what the level below
+  // read and its own failed second IF: 1 + 2 x 9 = 19 at level 1; main adds
+  // 1 + 19 and 0 for its failed second IF.
+  std::string self = dir_ + "/self.hgl";
+  write("self.hgl", "IF" + self + ";IF" + self + ";");
+  ctx_.drv.includeFileLimit = 10;
+  testing::internal::CaptureStdout();
+  int count = HpRead(ctx_, self.data());
+  console_ = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(count, 20);
+  EXPECT_EQ(ctx_.drv.includeFiles, 10);
+  std::string message = "IF: can't read file " + self + "!\n";
+  std::string expected;
+  for (int i = 0; i < 11; ++i) expected += message;
+  EXPECT_EQ(console_, expected);
+}
+
 TEST(HpReadTest, UnreadableFileGivesMinusOne) {
   RunContext ctx;
   std::string path = "no\\such\\dir.hgl";

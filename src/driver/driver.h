@@ -15,6 +15,9 @@
 constexpr int kCmdBufferSize = 8000;
 /// Label terminator before any DT: ETX.
 constexpr int kDefaultLabelTerm = 3;
+/// Most include files one run opens. A file that includes itself twice
+/// would otherwise open 2^200 files before the nesting limit stops it.
+constexpr int kMaxIncludeFiles = 10000;
 
 /// Settings and stream state of the driver for one run.
 struct DriverState {
@@ -26,6 +29,8 @@ struct DriverState {
   int decimalComma = 0;         ///< -G: axis numbers with ","
   char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
   int includeDepth = 0;         ///< include files being read now
+  int includeFiles = 0;         ///< include files opened so far in this run
+  int includeFileLimit = kMaxIncludeFiles;  ///< IF fails once this many were opened
   /// Files named by commands (IF, GI, GR) must lie in the working directory;
   /// set for in-process fuzzing, where a command must not reach other files.
   bool plainNamesOnly = false;

@@ -339,6 +339,24 @@ TEST(Output, ReplacedDocumentEndsAsItsOwnKind) {
       {dir / "a.ps", dir / "b1.eps", dir / "p1.eps", dir / "c.ps"}));
 }
 
+TEST(Output, NextEpsFileStartsWithoutACurrentPoint) {
+  ScratchDir dir;
+  PlotState ps;
+  ps.fixedDate = plot_test::kTestDate;
+  ASSERT_EQ(OpenOutput(ps, (dir / "a.eps").c_str()), 0);
+  Exec(ps, {"IN", "PU 0,0"});
+  HpglInterpret(ps, "OF", (dir / "b.eps").c_str());
+  EXPECT_EQ(ps.pathState, 0);
+  Exec(ps, {"PD 100,0", "PR", "PU 10,0", "LB x\003"});
+  FinishPlot(ps);
+  // b.eps: header, prolog, "1 setlinecap", then the line from the pen.
+  std::vector<std::string> b = Lines(ReadFile(dir / "b.eps"));
+  ASSERT_GE(b.size(), 7u + 43u + 3u);
+  EXPECT_EQ(b[7 + 43 + 1], "0.0000 0.0000 moveto");
+  EXPECT_EQ(b[7 + 43 + 2], "7.0866 0.0000 lineto");
+  EXPECT_TRUE(GhostscriptAccepts({dir / "a.eps", dir / "b.eps"}));
+}
+
 TEST(Output, CopyFraming) {
   plot_test::TestPlot plot(/*copy=*/true);
   Exec(plot.ps, {"PA 0,0", "XX 1", "PG", "IN", "PR 1,1", "PG", "PA 0,0"});

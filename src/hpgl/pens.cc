@@ -1,6 +1,8 @@
 // Pens, colours and line types: SP, PW, PC, CR, LT.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "hpgl/hpgl_internal.h"
@@ -179,10 +181,19 @@ void HpglLT(PlotState& ps, const char* text) {
   }
   const double minimum = ps.penWidth[ps.pen] * 2.83464;
   const LinePattern& pattern = kLinePatterns[type];
-  PsWrite(ps, "[");
+  // A dash array of nothing but zeros is a PostScript error (rangecheck).
+  // Lengths that all print as 0.00 draw a solid line anyway, so the array
+  // stays empty then, as for line type 0.
+  char lengths[8 * 24] = "";
+  std::size_t used = 0;
+  bool visible = false;
   for (int i = 0; i < pattern.count; ++i) {
     const double segment = pattern.segments[i] * patternPu * 0.00070866;
-    PsPrintf(ps, " %1.2f", PsNum(std::max(segment, minimum)));
+    char number[24];
+    std::snprintf(number, sizeof number, " %1.2f", PsNum(std::max(segment, minimum)));
+    if (std::strcmp(number, " 0.00") != 0) visible = true;
+    used += static_cast<std::size_t>(
+        std::snprintf(lengths + used, sizeof lengths - used, "%s", number));
   }
-  PsWrite(ps, " ] 0 setdash\n");
+  PsPrintf(ps, "[%s ] 0 setdash\n", visible ? lengths : "");
 }

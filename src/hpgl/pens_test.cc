@@ -74,6 +74,12 @@ TEST(Pens, LineTypes) {
       {"zero length refused", Page(), {"LT 2,0", "LT 2,-1", "LT 2,1e999"}, ""},
       {"type out of int range", Page(), {"LT 2147483648", "LT -2147483648", "LT x"}, ""},
       {"minimum is the pen width", Page({"PW 2"}), {"LT 1"}, "[ 5.67 34.02 ] 0 setdash\n"},
+      // 0.001 mm: 0.04 pu, halves of 0.0014 pt; with width 0 all print as 0.00.
+      {"lengths that all print as zero", Page({"PW 0"}), {"LT 2,0.001,1"},
+       "[ ] 0 setdash\n"},
+      // 0.2 mm: 8 pu, halves of 0.28 pt.
+      {"small lengths stay", Page({"PW 0"}), {"LT 2,0.2,1"}, "[ 0.28 0.28 ] 0 setdash\n"},
+      {"one zero length stays", Page({"PW 0"}), {"LT 1"}, "[ 0.00 34.02 ] 0 setdash\n"},
       {"LT strokes segments", Page({"PU 0,0", "PD 100,0"}), {"LT"}, "stroke\n[] 0 setdash\n"},
       {"LT keeps a bare move", Page({"PU 0,0"}), {"LT 0"}, "[ ] 0 setdash\n"},
   });

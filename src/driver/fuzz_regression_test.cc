@@ -1,0 +1,110 @@
+// Inputs that once made the whole-conversion fuzz target fail, replayed the
+// way fuzz/fuzz_conversion.cc runs them: each one as the command file of a
+// fresh run in a private folder, with commands kept to plain names there and
+// at most 400 include files. Ghostscript must accept every PostScript file a
+// run leaves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> RegressionInputs(const std::string& target) {
+  std::vector<fs::path> inputs;
+  fs::path dir = fs::path(KORVID_SOURCE_DIR) / "tests" / "fuzz-regressions" / target;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file()) inputs.push_back(entry.path());
+  std::sort(inputs.begin(), inputs.end());
+  return inputs;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Ghostscript's verdict on one file, read under a plain name: OF may have
+// named it with any bytes.
+bool GhostscriptAccepts(const fs::path& file) {
+  fs::copy_file(file, "gs-check.input", fs::copy_options::overwrite_existing);
+  return std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "
+                     "gs-check.input >/dev/null 2>&1 </dev/null") == 0;
+}
+
+// Runs every test of this file in its own folder, as the fuzz target does.
+class ConversionReplay : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvid_replay_XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+    dir_ = buffer.data();
+    home_ = fs::current_path();
+    fs::current_path(dir_);
+    for (const char* name : {"le2.arr", "be.arr", "lzw.arr"})
+      fs::copy_file(fs::path(KORVID_SOURCE_DIR) / "tests" / "fixtures" / "arr" / name, name);
+    WriteText("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
+    WriteText("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  fs::path home_;
+};
+
+TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
+  const std::vector<fs::path> inputs = RegressionInputs("fuzz_conversion");
+  ASSERT_FALSE(inputs.empty()) << "no inputs in tests/fuzz-regressions/fuzz_conversion";
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    fs::copy_file(input, "in.hgl", fs::copy_options::overwrite_existing);
+    RunContext ctx;
+    ctx.drv.plainNamesOnly = true;
+    ctx.plot.plainNamesOnly = true;
+    ctx.drv.includeFileLimit = 400;
+    char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
+    char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    testing::internal::CaptureStdout();
+    const int status = KorvidMain(ctx, 4, argv);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    // Every way out finishes and closes both outputs.
+    EXPECT_EQ(ctx.plot.psOut, nullptr);
+    EXPECT_EQ(ctx.plot.copyOut, nullptr);
+    EXPECT_LE(ctx.drv.includeFiles, 400);
+    EXPECT_EQ(ctx.drv.includeDepth, 0);
+
+    // Every PostScript file is complete and readable; then the folder is
+    // cleared for the next input.
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator("."))
+      made.push_back(entry.path());
+    for (const fs::path& file : made) {
+      const std::string name = file.filename().string();
+      if (name == "inc.hgl" || name == "data.txt" || file.extension() == ".arr") continue;
+      const std::string ext = file.extension().string();
+      if ((ext == ".ps" || ext == ".eps") && fs::file_size(file) > 0) {
+        EXPECT_TRUE(GhostscriptAccepts(file)) << name;
+      }
+      fs::remove(file);
+    }
+  }
+}
+
+}  // namespace
