@@ -63,8 +63,9 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
   fi
 }
 
-# Converts a sample of the conversion corpus with korvid and has Ghostscript
-# read every PostScript file. Inputs holding "/" or "\" are left out: the
+# Converts a sample of the conversion corpus with korvid, in a folder set up
+# like the fuzz target's, and has Ghostscript read every PostScript file.
+# Inputs holding "/" or "\" are left out: the
 # program itself, unlike the fuzz target, follows names into other folders.
 gs_replay() {  # gs_replay CORPUS FINDINGS
   local corpus=$1 findings=$2 input work ps out count=0 files=0 bad=0
@@ -74,6 +75,7 @@ gs_replay() {  # gs_replay CORPUS FINDINGS
     count=$((count + 1))
     work=$(mktemp -d)
     cp "$input" "$work/in.hgl"
+    cp tests/fixtures/arr/*.arr "$work/"
     printf 'PU1,1;PD2,2;$$k=3\003' > "$work/inc.hgl"
     printf '+1\nkey\n1 2 3\n4 5 6\n7 8 9\n' > "$work/data.txt"
     (cd "$work" && timeout 60 "$korvid" -pout.ps -hcopy.hgl in.hgl >/dev/null 2>&1 </dev/null) || true

@@ -53,6 +53,12 @@ class ConversionReplay : public testing::Test {
     dir_ = buffer.data();
     home_ = fs::current_path();
     fs::current_path(dir_);
+  }
+  // Empties the folder and writes the files every run starts with.
+  void PrepareFolder() {
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path());
+    for (const fs::path& path : left) fs::remove_all(path);
     for (const char* name : {"le2.arr", "be.arr", "lzw.arr"})
       fs::copy_file(fs::path(KORVID_SOURCE_DIR) / "tests" / "fixtures" / "arr" / name, name);
     WriteText("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
@@ -73,7 +79,8 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
   ASSERT_FALSE(inputs.empty()) << "no inputs in tests/fuzz-regressions/fuzz_conversion";
   for (const fs::path& input : inputs) {
     SCOPED_TRACE(input.filename().string());
-    fs::copy_file(input, "in.hgl", fs::copy_options::overwrite_existing);
+    PrepareFolder();
+    fs::copy_file(input, "in.hgl");
     RunContext ctx;
     ctx.drv.plainNamesOnly = true;
     ctx.plot.plainNamesOnly = true;
@@ -90,19 +97,15 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
     EXPECT_LE(ctx.drv.includeFiles, 400);
     EXPECT_EQ(ctx.drv.includeDepth, 0);
 
-    // Every PostScript file is complete and readable; then the folder is
-    // cleared for the next input.
+    // Every PostScript file the run left is complete and readable.
     std::vector<fs::path> made;
-    for (const auto& entry : fs::directory_iterator("."))
-      made.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(".")) made.push_back(entry.path());
     for (const fs::path& file : made) {
-      const std::string name = file.filename().string();
-      if (name == "inc.hgl" || name == "data.txt" || file.extension() == ".arr") continue;
       const std::string ext = file.extension().string();
-      if ((ext == ".ps" || ext == ".eps") && fs::file_size(file) > 0) {
-        EXPECT_TRUE(GhostscriptAccepts(file)) << name;
+      if ((ext == ".ps" || ext == ".eps") && fs::is_regular_file(file) &&
+          fs::file_size(file) > 0) {
+        EXPECT_TRUE(GhostscriptAccepts(file)) << file.filename().string();
       }
-      fs::remove(file);
     }
   }
 }
