@@ -107,9 +107,14 @@ for bin in "$build"/fuzz_*; do
   findings="$root/$build/findings/$target"
   rm -rf "$findings"; mkdir -p "$findings"
   seeds "$target" "$corpus"
+  # Command files stay small: macro substitution costs macros x text length
+  # per command, and inputs of tens of kilobytes can be built to take minutes
+  # without anything being wrong.
+  max_len=65536
+  [ "$target" = fuzz_conversion ] && max_len=8192
   echo "== $target: ${seconds}s"
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+         -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/" \
          "$corpus" > "$findings/log" 2>&1; then
     tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"
