@@ -1,10 +1,30 @@
-// Drawing helpers shared by the chart commands of this folder: marker
-// symbols, boxes and the fill or outline of a finished polygon.
+// Helpers shared by the chart commands of this folder: marker symbols,
+// boxes, the fill or outline of a finished polygon, and the check of a
+// user's value format.
 #ifndef KORVID_CHARTS_CHARTS_INTERNAL_H_
 #define KORVID_CHARTS_CHARTS_INTERNAL_H_
 
+#include <cstddef>
+
+struct FieldStore;
 struct RunContext;
 struct PlotState;
+
+/// One plane resolved by GetMat.
+struct Plane {
+  const float* data = nullptr;
+  float start1 = 0, step1 = 0, start2 = 0, step2 = 0;
+  int count1 = 0, stride1 = 0, count2 = 0, stride2 = 0;
+
+  float At(int k1, int k2) const {
+    return data[static_cast<std::ptrdiff_t>(k1) * stride1 +
+                static_cast<std::ptrdiff_t>(k2) * stride2];
+  }
+};
+
+/// Resolves a reference to one plane through GetMat; `data` is nullptr when
+/// it names none (GetMat prints nothing).
+[[nodiscard]] Plane ChartPlane(const FieldStore& store, const char* ref);
 
 /// Mode bits of the area drawers: outline and fill.
 constexpr int kAreaEdge = 1;
@@ -27,5 +47,10 @@ void DrawBox(RunContext& ctx, float w, float h, int mode);
 /// outlines it (kAreaEdge, with pen 1 when it was filled too); after both,
 /// pen `pen` is selected again.
 void CloseArea(PlotState& ps, int mode, int pen);
+
+/// True when a user's value format may reach printf: exactly one conversion
+/// of a double ("%" flags "-+ #0", width and precision of at most 3 digits
+/// each, then f, e, E, g or G) and otherwise plain text and "%%".
+[[nodiscard]] bool ChartValueFormatOk(const char* format);
 
 #endif  // KORVID_CHARTS_CHARTS_INTERNAL_H_

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "charts/charts.h"
+#include "charts/charts_internal.h"
 #include "charts/charts_time.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
@@ -34,8 +35,6 @@ constexpr int kMaxWalkSteps = 100000;
 
 // A label, the label format and a date text are at most this long.
 constexpr std::size_t kLabelMax = 79;
-// Most digits of a width or a precision in a user's label format.
-constexpr int kMaxFormatDigits = 3;
 // Above this many linear ticks the axis gets ticks in tenths of its range.
 constexpr double kMaxLinearTicks = 100;
 // Ends of the range widened by this part of the step (or log range), so
@@ -66,37 +65,7 @@ constexpr double kSet2[] = {1, 3};
 constexpr double kSet3[] = {1, 2, 5};
 constexpr double kSet6[] = {1, 1.5, 2, 3, 5, 7};
 
-/// Skips up to kMaxFormatDigits digits; false when there are more.
-bool skip_digits(const char*& p) {
-  int digits = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (++digits > kMaxFormatDigits) return false;
-    ++p;
-  }
-  return true;
-}
-
-/// A user's format reaches printf only when it holds exactly one conversion
-/// of a double (flags, width, precision, then f, e, E, g or G) and otherwise
-/// plain text and "%%".
-bool is_value_format(const std::string& format) {
-  int conversions = 0;
-  for (const char* p = format.c_str(); *p != '\0'; ++p) {
-    if (*p != '%') continue;
-    if (*++p == '%') continue;
-    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    if (!skip_digits(p)) return false;
-    if (*p == '.') {
-      ++p;
-      if (!skip_digits(p)) return false;
-    }
-    if (*p == '\0' || std::strchr("feEgG", *p) == nullptr) return false;
-    ++conversions;
-  }
-  return conversions == 1;
-}
-
-/// Formats a numeric label with a format that passed is_value_format; with
+/// Formats a numeric label with a format that passed ChartValueFormatOk; with
 /// the decimal comma every "." becomes ",".
 std::string value_label(const Axis& axis, double value, bool decimalComma) {
   if (axis.format.empty()) return {};
@@ -392,7 +361,7 @@ void CmdGA(RunContext& ctx, char* text) {
   axis.dateTime = !vertical && axis.format.find('t') != std::string::npos;
   // A user's format goes to printf only after the check; dates have forms of
   // their own.
-  if (!axis.format.empty() && !axis.dateTime && !is_value_format(axis.format)) return;
+  if (!axis.format.empty() && !axis.dateTime && !ChartValueFormatOk(axis.format.c_str())) return;
 
   HpglInterpret(ps, "PA", "");
   if ((axis.flags & kFrame) != 0) {

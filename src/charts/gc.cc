@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "charts/charts_internal.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
@@ -37,18 +38,6 @@ constexpr char kRasterProcs[] =
     "/boxes {0 exch dy mul rmoveto currentfile hxstr readhexstring pop {box8}\n"
     " forall xmin ymin moveto} def\n";
 
-/// One plane resolved by GetMat.
-struct Plane {
-  const float* data = nullptr;
-  float start1 = 0, step1 = 0, start2 = 0, step2 = 0;
-  int count1 = 0, stride1 = 0, count2 = 0, stride2 = 0;
-
-  float At(int k1, int k2) const {
-    return data[static_cast<std::ptrdiff_t>(k1) * stride1 +
-                static_cast<std::ptrdiff_t>(k2) * stride2];
-  }
-};
-
 /// The class [lo, hi) of the cells to mark.
 struct CellClass {
   float lo = 0, hi = 0;
@@ -64,13 +53,6 @@ double ps_number(double value) {
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-Plane resolve(const RunContext& ctx, const char* ref) {
-  Plane p;
-  p.data = GetMat(ctx.fields, ref, p.start1, p.step1, p.count1, p.stride1, p.start2,
-                  p.step2, p.count2, p.stride2);
-  return p;
-}
 
 /// Writes the raster procedures into the page in progress unless that page
 /// has them already. Nothing happens while no page is open: written before
@@ -206,13 +188,13 @@ void CmdGC(RunContext& ctx, char* text) {
     cls.hi *= factor;
   }
 
-  const Plane values = resolve(ctx, name);
+  const Plane values = ChartPlane(ctx.fields, name);
   if (values.data == nullptr) EndOnItemError("GC", text, 6);
   if (!with_corners) {
     draw_raster(ctx, values, cls);
     return;
   }
-  const Plane corners = resolve(ctx, corner_name);
+  const Plane corners = ChartPlane(ctx.fields, corner_name);
   if (corners.data == nullptr) EndOnItemError("GC", text, 8);
   if (static_cast<long long>(corners.count1) != values.count1 + 1LL ||
       static_cast<long long>(corners.count2) != values.count2 + 1LL) {

@@ -4,47 +4,14 @@
 
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "charts/charts_internal.h"
 #include "fields/fields.h"
 
 namespace {
 
 /// Longest value format kept, in characters.
 constexpr std::size_t kMaxFormatLength = 39;
-/// Most digits in a width or a precision: enough for any table, and small
-/// enough that a value never needs an unbounded amount of padding.
-constexpr int kMaxFormatDigits = 3;
-
-/// Skips up to kMaxFormatDigits digits; false when there are more.
-bool skip_digits(const char*& p) {
-  int digits = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (++digits > kMaxFormatDigits) return false;
-    ++p;
-  }
-  return true;
-}
-
-/// A user's format reaches printf only when it holds exactly one conversion
-/// of a double (flags, width, precision, then f, e, E, g or G) and otherwise
-/// plain text and "%%".
-bool is_value_format(const char* format) {
-  int conversions = 0;
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (*p != '%') continue;
-    if (*++p == '%') continue;
-    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    if (!skip_digits(p)) return false;
-    if (*p == '.') {
-      ++p;
-      if (!skip_digits(p)) return false;
-    }
-    if (*p == '\0' || std::strchr("feEgG", *p) == nullptr) return false;
-    ++conversions;
-  }
-  return conversions == 1;
-}
-
-/// Prints one value with a format that passed is_value_format.
+/// Prints one value with a format that passed ChartValueFormatOk.
 void show_value(const char* format, double value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -63,7 +30,7 @@ void CmdGP(RunContext& ctx, char* text) {
 
   const char* format = items.Next();
   if (format == nullptr) EndOnItemError("GP", text, 2);
-  if (std::strlen(format) > kMaxFormatLength || !is_value_format(format))
+  if (std::strlen(format) > kMaxFormatLength || !ChartValueFormatOk(format))
     EndOnItemError("GP", text, 3);
 
   const Field* field = FindField(ctx.fields, name);

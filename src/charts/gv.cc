@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "charts/charts_internal.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
@@ -20,26 +21,12 @@ constexpr double kRadPerDeg = 0.017453292222222222;
 constexpr int kEdge = 1;
 constexpr int kFill = 2;
 
-/// One plane resolved by GetMat.
-struct Plane {
-  const float* data = nullptr;
-  float start1 = 0, step1 = 0, start2 = 0, step2 = 0;
-  int count1 = 0, stride1 = 0, count2 = 0, stride2 = 0;
-
-  float At(int k1, int k2) const {
-    return data[static_cast<std::ptrdiff_t>(k1) * stride1 +
-                static_cast<std::ptrdiff_t>(k2) * stride2];
-  }
-};
-
 /// Copies a reference into `name` (kMaxNameLength characters kept) and
 /// resolves it; a reference that names no plane ends the run with status 1.
 Plane resolve(const RunContext& ctx, const char* item, char* name) {
   std::strncpy(name, item, kMaxNameLength);
   name[kMaxNameLength] = '\0';
-  Plane p;
-  p.data = GetMat(ctx.fields, name, p.start1, p.step1, p.count1, p.stride1, p.start2,
-                  p.step2, p.count2, p.stride2);
+  Plane p = ChartPlane(ctx.fields, name);
   if (p.data == nullptr) {
     ShowMsg("GV:  %s nicht gefunden!\n", name);
     throw RunExit{1};
