@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 #include "hpgl/plot_test_util.h"
 
 namespace chart_test {
+
+/// The lines of all parts, one after the other.
+inline std::vector<std::string> Join(
+    std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
 
 /// A run context with a PostScript output and an HP-GL copy in a scratch
 /// directory. Commands go through the dispatcher as if read from a file.

@@ -48,6 +48,11 @@ void DrawBox(RunContext& ctx, float w, float h, int mode);
 /// pen `pen` is selected again.
 void CloseArea(PlotState& ps, int mode, int pen);
 
+/// Takes the interpreter's plotter units per user unit ("Fx", "Fy") into the
+/// view's `sx`, `sy`, which size symbols; while the user view is on, its own
+/// scales stay, being the ones its projection needs.
+void ChartRefreshScale(RunContext& ctx);
+
 /// True when a user's value format may reach printf: exactly one conversion
 /// of a double ("%" flags "-+ #0", width and precision of at most 3 digits
 /// each, then f, e, E, g or G) and otherwise plain text and "%%".

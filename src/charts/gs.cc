@@ -193,11 +193,7 @@ void CmdGS(RunContext& ctx, char* text) {
   if (!ReadItemFloat(item, size)) EndOnItemError("GS", text, 6);
 
   PlotState& ps = ctx.plot;
-  // While the user view is on, its own scales convert the symbol size.
-  if (ctx.view.mode < 1) {
-    PlotQuery(ps, "Fx", ctx.view.sx);
-    PlotQuery(ps, "Fy", ctx.view.sy);
-  }
+  ChartRefreshScale(ctx);
   int pen = 0;
   PlotQuery(ps, "Pen", pen);
 

@@ -21,35 +21,25 @@ using Lines = std::vector<std::string>;
 // symbol 3 mm wide spans 0.3 user units (0.003 per table unit).
 const Lines kSetup = {"IN", "IP0,0,4000,4000", "SC0,10,0,10"};
 
-Lines with_setup(const Lines& more) {
-  Lines all = kSetup;
-  all.insert(all.end(), more.begin(), more.end());
-  return all;
-}
-
-Lines join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+Lines with_setup(const Lines& more) { return chart_test::Join({kSetup, more}); }
 
 // The figures at 3 mm, outlined: relative moves from the point, then back to
 // absolute plotting at the user origin.
 const Lines kOpen = {"PR 0.00000 0.00000", "PM0"};
 const Lines kEdgeClose = {"PM2", "EP", "PU", "PA 0.00000 0.00000"};
-const Lines kDiamond3 = join({kOpen,
+const Lines kDiamond3 = chart_test::Join({kOpen,
                               {"PU 0.00000 0.15000", "PD -0.15000 -0.15000", "PD 0.15000 -0.15000",
                                "PD 0.15000 0.15000", "PD -0.15000 0.15000"},
                               kEdgeClose});
-const Lines kSquare3 = join({kOpen,
+const Lines kSquare3 = chart_test::Join({kOpen,
                              {"PU -0.15000 0.15000", "PD 0.00000 -0.30000", "PD 0.30000 0.00000",
                               "PD 0.00000 0.30000", "PD -0.30000 0.00000"},
                              kEdgeClose});
-const Lines kTipUp3 = join({kOpen,
+const Lines kTipUp3 = chart_test::Join({kOpen,
                             {"PU 0.00000 0.15000", "PD -0.15000 -0.30000", "PD 0.30000 0.00000",
                              "PD -0.15000 0.30000"},
                             kEdgeClose});
-const Lines kTipDown3 = join({kOpen,
+const Lines kTipDown3 = chart_test::Join({kOpen,
                               {"PU -0.15000 0.15000", "PD 0.15000 -0.30000", "PD 0.15000 0.30000",
                                "PD -0.30000 0.00000"},
                               kEdgeClose});
@@ -81,17 +71,17 @@ TEST(GsTest, SymbolsAtInlinePoints) {
   const GsCase cases[] = {
       {"outlined squares, the second point with PU",
        {"GS 2 edge 3 1 1 2 4"},
-       join({{"PA 1.00000 1.00000"}, kSquare3, {"PU 2.00000 4.00000"}, kSquare3})},
-      {"the mode as a number", {"GS 2,1,3,1,1"}, join({{"PA 1.00000 1.00000"}, kSquare3})},
+       chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3, {"PU 2.00000 4.00000"}, kSquare3})},
+      {"the mode as a number", {"GS 2,1,3,1,1"}, chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3})},
       {"a point outside the window is dropped", {"GS 1 fill 2 12 5"}, {}},
       {"limx pulls it onto the edge",
-       {"GS 1 filllimx 2 12 5"}, join({{"PA 10.00000 5.00000"}, kDiamond2Filled})},
+       {"GS 1 filllimx 2 12 5"}, chart_test::Join({{"PA 10.00000 5.00000"}, kDiamond2Filled})},
       {"limx pulls from below, limy in y",
        {"GS 1 filllimylimx 2 -3 5 4 11"},
-       join({{"PA 0.00000 5.00000"}, kDiamond2Filled, {"PU 4.00000 10.00000"},
+       chart_test::Join({{"PA 0.00000 5.00000"}, kDiamond2Filled, {"PU 4.00000 10.00000"},
              kDiamond2Filled})},
       {"limy alone does not save an x outside",
-       {"GS 1 filllimy 2 -3 5 4 11"}, join({{"PU 4.00000 10.00000"}, kDiamond2Filled})},
+       {"GS 1 filllimy 2 -3 5 4 11"}, chart_test::Join({{"PU 4.00000 10.00000"}, kDiamond2Filled})},
       {"window edges themselves are inside", {"GS -1 edge 3 0 0 10 10"},
        {"PA 0.00000 0.00000", "PU 10.00000 10.00000"}},
       {"a dropped first pair still takes the PA",
@@ -106,12 +96,12 @@ TEST(GsTest, SymbolsAtInlinePoints) {
       {"a negative size draws no symbol", {"GS 2 edge -3 1 1"}, {"PA 1.00000 1.00000"}},
       {"a size beyond the float range of the figure",
        {"GS 2 edge 3e38 1 1"}, {"PA 1.00000 1.00000"}},
-      {"a lone x ends the list", {"GS 2 edge 3 1 1 2"}, join({{"PA 1.00000 1.00000"}, kSquare3})},
+      {"a lone x ends the list", {"GS 2 edge 3 1 1 2"}, chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3})},
       {"an item that is not a number ends the list",
-       {"GS 2 edge 3 1 1 x 5 2 2"}, join({{"PA 1.00000 1.00000"}, kSquare3})},
+       {"GS 2 edge 3 1 1 x 5 2 2"}, chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3})},
       {"a y that is not a number ends the list", {"GS 2 edge 3 1 y"}, {}},
       {"no points at all", {"GS 2 edge 3"}, {}},
-      {"separators of every kind", {"GS|2;edge,3\t1|1"}, join({{"PA 1.00000 1.00000"}, kSquare3})},
+      {"separators of every kind", {"GS|2;edge,3\t1|1"}, chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3})},
   };
   run_cases(cases, std::size(cases));
 }
@@ -123,7 +113,7 @@ TEST(GsTest, EveryFigureOfTheTable) {
     ChartRun run;
     run.Run(kSetup);
     run.Run("GS " + std::to_string(n) + " edge 3 5 5");
-    EXPECT_EQ(run.CopyLines(), with_setup(join({{"PA 5.00000 5.00000"}, *figures[n - 1]})));
+    EXPECT_EQ(run.CopyLines(), with_setup(chart_test::Join({{"PA 5.00000 5.00000"}, *figures[n - 1]})));
   }
 }
 
@@ -145,7 +135,7 @@ TEST(GsTest, LineWithSymbolsRunsFromPointToPoint) {
   run.Run(kSetup);
   run.Run("GS 2 edgeline 3 1 1 2 4");
   EXPECT_EQ(run.CopyLines(),
-            with_setup(join({{"PA 1.00000 1.00000"}, kSquare3, {"PU 1.00000 1.00000"},
+            with_setup(chart_test::Join({{"PA 1.00000 1.00000"}, kSquare3, {"PU 1.00000 1.00000"},
                              {"PD 2.00000 4.00000"}, kSquare3, {"PU 2.00000 4.00000"}})));
 }
 

@@ -132,11 +132,7 @@ void draw_curve(RunContext& ctx, const char* text, bool swapped) {
   const int mode = read_mode(item);
   if (mode < 1) return;
   PlotState& ps = ctx.plot;
-  // While the user view is on, its own scales size the symbols.
-  if (ctx.view.mode < 1) {
-    PlotQuery(ps, "Fx", ctx.view.sx);
-    PlotQuery(ps, "Fy", ctx.view.sy);
-  }
+  ChartRefreshScale(ctx);
   float charW = 0;
   PlotQuery(ps, "Cw", charW);
   int pen = 0;

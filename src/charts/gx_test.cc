@@ -20,23 +20,13 @@ using Lines = std::vector<std::string>;
 // a symbol is 2.85 mm wide: 0.00285 user units per table unit.
 const Lines kSetup = {"IN", "IP0,0,4000,4000", "SC0,10,0,10"};
 
-Lines with_setup(const Lines& more) {
-  Lines all = kSetup;
-  all.insert(all.end(), more.begin(), more.end());
-  return all;
-}
-
-Lines join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+Lines with_setup(const Lines& more) { return chart_test::Join({kSetup, more}); }
 
 const Lines kSquareMoves = {"PR 0.00000 0.00000", "PM0", "PU -0.14250 0.14250",
                             "PD 0.00000 -0.28500", "PD 0.28500 0.00000",
                             "PD 0.00000 0.28500", "PD -0.28500 0.00000", "PM2"};
 const Lines kBackToAbsolute = {"PU", "PA 0.00000 0.00000"};
-const Lines kSquareEdge = join({kSquareMoves, {"EP"}, kBackToAbsolute});
+const Lines kSquareEdge = chart_test::Join({kSquareMoves, {"EP"}, kBackToAbsolute});
 
 // The polyline (0,1), (1,3), (2,2) closed along y = 0.
 const Lines kCurve132 = {"PU 0.000,0.000", "PM0",           "PU 0.000,1.000",
@@ -71,17 +61,17 @@ void run_cases(const CurveCase* cases, std::size_t count) {
 
 TEST(GxTest, Curves) {
   const CurveCase cases[] = {
-      {"outline", {"GX edge 1 0 1 3 2"}, join({kCurve132, {"EP"}})},
-      {"area down to 0", {"GX fill 1 0 1 3 2"}, join({kCurve132, {"FP"}})},
+      {"outline", {"GX edge 1 0 1 3 2"}, chart_test::Join({kCurve132, {"EP"}})},
+      {"area down to 0", {"GX fill 1 0 1 3 2"}, chart_test::Join({kCurve132, {"FP"}})},
       {"area and outline in pen 1, then the pen of before",
        {"SP2", "GX edgefill 1 0 1 3 2"},
-       join({{"SP2"}, kCurve132, {"FP", "SP1", "EP", "SP 2"}})},
-      {"the mode as a number", {"GX 1,1,0,1,3,2"}, join({kCurve132, {"EP"}})},
+       chart_test::Join({{"SP2"}, kCurve132, {"FP", "SP1", "EP", "SP 2"}})},
+      {"the mode as a number", {"GX 1,1,0,1,3,2"}, chart_test::Join({kCurve132, {"EP"}})},
       {"a mode bit without a drawing keeps the polygon unshown",
        {"GX 16 1 0 1 3 2"}, kCurve132},
-      {"one value", {"GX edge 1 0 1"}, join({kCurveLone, {"EP"}})},
+      {"one value", {"GX edge 1 0 1"}, chart_test::Join({kCurveLone, {"EP"}})},
       {"an item that is not a number ends the values",
-       {"GX edge 1 0 1 x 3"}, join({kCurveLone, {"EP"}})},
+       {"GX edge 1 0 1 x 3"}, chart_test::Join({kCurveLone, {"EP"}})},
       {"step and start in fractions",
        {"GX edge 0.5 -1 1 3 2"},
        {"PU -1.000,0.000", "PM0", "PU -1.000,1.000", "PD -0.500,3.000", "PD 0.000,2.000",
@@ -105,23 +95,23 @@ TEST(GxTest, SymbolsAndBars) {
   const CurveCase cases[] = {
       {"an outlined square at every point",
        {"GX edgesymbol 2 1 0 1 3"},
-       join({{"PU 0.000,1.000"}, kSquareEdge, {"PU 1.000,3.000"}, kSquareEdge})},
-      {"symbols by number", {"GX 5 2 1 0 1"}, join({{"PU 0.000,1.000"}, kSquareEdge})},
+       chart_test::Join({{"PU 0.000,1.000"}, kSquareEdge, {"PU 1.000,3.000"}, kSquareEdge})},
+      {"symbols by number", {"GX 5 2 1 0 1"}, chart_test::Join({{"PU 0.000,1.000"}, kSquareEdge})},
       {"symbols neither filled nor outlined",
-       {"GX symbol 2 1 0 1"}, join({{"PU 0.000,1.000"}, kSquareMoves, kBackToAbsolute})},
+       {"GX symbol 2 1 0 1"}, chart_test::Join({{"PU 0.000,1.000"}, kSquareMoves, kBackToAbsolute})},
       {"a symbol number not in the table", {"GX symbol 7 1 0 1 2"},
        {"PU 0.000,1.000", "PU 1.000,2.000"}},
       {"symbol number 0 and a huge one", {"GX edgesymbol 0 1 0 1", "GX edgesymbol 99999999999 1 0 1"},
        {"PU 0.000,1.000", "PU 0.000,1.000"}},
       {"bars 80 % of the step 2, centred, a negative one below 0",
        {"GX bar 80 2 0 1 -2"},
-       join({{"PU -0.800,0.000"}, bar1, {"PU", "PA", "PU 1.200,0.000", "PD", "PM0",
+       chart_test::Join({{"PU -0.800,0.000"}, bar1, {"PU", "PA", "PU 1.200,0.000", "PD", "PM0",
               "PR 1.60000 0.00000", "PR 0.00000 -2.00000", "PR -1.60000 0.00000",
               "PR 0.00000 2.00000", "PM2", "PU", "PA"}})},
       {"bars win over symbols", {"GX barsymbolfill 80 2 0 1"},
-       join({{"PU -0.800,0.000"}, bar1, {"FP", "PU", "PA"}})},
+       chart_test::Join({{"PU -0.800,0.000"}, bar1, {"FP", "PU", "PA"}})},
       {"filled and outlined bars", {"SP4", "GX 11 80 2 0 1"},
-       join({{"SP4", "PU -0.800,0.000"}, bar1, {"FP", "SP1", "EP", "SP 4", "PU", "PA"}})},
+       chart_test::Join({{"SP4", "PU -0.800,0.000"}, bar1, {"FP", "SP1", "EP", "SP 4", "PU", "PA"}})},
       {"a bar width of 0", {"GX baredge 0 2 0 1"},
        {"PU 0.000,0.000", "PD", "PM0", "PR 0.00000 0.00000", "PR 0.00000 1.00000",
         "PR 0.00000 0.00000", "PR 0.00000 -1.00000", "PM2", "EP", "PU", "PA"}},
@@ -175,7 +165,7 @@ TEST(GxTest, CurvesAlongY) {
        {"PU 0.000,0.500", "PD", "PM0", "PR 3.00000 0.00000", "PR 0.00000 1.00000",
         "PR -3.00000 0.00000", "PR 0.00000 -1.00000", "PM2", "FP", "PU", "PA"}},
       {"symbols at (value, y)", {"GY edgesymbol 2 1 0 4"},
-       join({{"PU 4.000,0.000"}, kSquareEdge})},
+       chart_test::Join({{"PU 4.000,0.000"}, kSquareEdge})},
   };
   run_cases(cases, std::size(cases));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "charts/charts_internal.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
 #include "hpgl/hpgl.h"
@@ -165,6 +166,12 @@ void EmitPoint(RunContext& ctx, const char* mnemonic, float x, float y) {
     py = v.kyz * z + v.kyx * u + v.kyy * w + v.py;
   }
   HpglEmit(ctx.plot, "%s %1.3f %1.3f", mnemonic, px, py);
+}
+
+void ChartRefreshScale(RunContext& ctx) {
+  if (ctx.view.mode >= 1) return;
+  PlotQuery(ctx.plot, "Fx", ctx.view.sx);
+  PlotQuery(ctx.plot, "Fy", ctx.view.sy);
 }
 
 void UserPU(RunContext& ctx, char* text) { user_pen(ctx, "PU", text); }
