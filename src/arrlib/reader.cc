@@ -142,7 +142,8 @@ int ArrReadMul(ErrStatus& status, const char* name, int /*count*/,
     if (!ended && p == 0) file.bigEndian = upper_half(h) != 0;
     if (!ended && file.bigEndian) h = ArrWordReverse(h);
     if (h == 0 || upper_half(h) != 0) ended = true;
-    const std::int32_t hlen = (h + 1) & ~1;  // padded to an even length
+    // Padded to an even length; only a word below 0x10000 gets here.
+    const std::int32_t hlen = ended ? 0 : (h + 1) & ~1;
     if (!ended && hlen >= kHeaderLimit) {
       if (p == 0)
         return ArrReport(status, ArrCode::kReadMulHeaderSize, hlen,

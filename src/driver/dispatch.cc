@@ -1,4 +1,6 @@
 // Command dispatcher: macro definitions, substitution, routing and include files.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -86,6 +88,20 @@ class InputSwitch {
   char saved_pending_[3];
 };
 
+// True when both streams are open on the same file.
+bool same_file(std::FILE* a, std::FILE* b) {
+  if (a == nullptr || b == nullptr) return false;
+  struct stat sa {}, sb {};
+  if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Reading one of the run's own outputs as commands would echo every command
+// read back into the file being read: it never ends and fills the disk.
+bool is_own_output(const PlotState& ps, std::FILE* file) {
+  return same_file(file, ps.psOut) || same_file(file, ps.copyOut);
+}
+
 int include_file(RunContext& ctx, const char* text) {
   std::string name(text);
   auto is_blank = [](char c) {
@@ -106,6 +122,7 @@ int include_file(RunContext& ctx, const char* text) {
                  ctx.drv.includeFiles < ctx.drv.includeFileLimit &&
                  (!ctx.drv.plainNamesOnly || IsPlainName(name));
   if (allowed) file.reset(std::fopen(name.c_str(), "rb"));
+  if (file && is_own_output(ctx.plot, file.get())) file.reset();
   if (file) ++ctx.drv.includeFiles;
   if (!file) {
     ShowMsg("IF: can't read file %s!\n", name.c_str());

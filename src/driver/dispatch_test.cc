@@ -161,6 +161,23 @@ TEST_F(DispatchTest, IncludeFilesOfARunAreLimited) {
   EXPECT_EQ(console_, expected);
 }
 
+TEST_F(DispatchTest, OwnOutputsAreNotIncluded) {
+  // Enough commands before the IF that both outputs have reached the disk;
+  // read as commands, each would echo itself into the file being read.
+  const std::string ps = dir_ + "/out.ps";
+  const std::string copy = dir_ + "/copy.hgl";
+  ASSERT_EQ(OpenOutput(ctx_.plot, ps.c_str()), 0);
+  ASSERT_EQ(OpenOutput(ctx_.plot, copy.c_str()), 0);
+  std::string text = "IN;";
+  for (int i = 1; i <= 600; ++i) text += "PD" + std::to_string(i) + ",1;";
+  EXPECT_EQ(run(text + "IF" + copy + ";IF" + ps + ";PU;"), 602);
+  FinishCopy(ctx_.plot);
+  FinishPlot(ctx_.plot);
+  EXPECT_EQ(console_, "IF: can't read file " + copy + "!\nIF: can't read file " + ps + "!\n");
+  std::ifstream in(copy, std::ios::binary | std::ios::ate);
+  EXPECT_LT(in.tellg(), 20000);
+}
+
 TEST(HpReadTest, UnreadableFileGivesMinusOne) {
   RunContext ctx;
   std::string path = "no\\such\\dir.hgl";

@@ -337,8 +337,9 @@ void FinishPlot(PlotState& ps) {
   std::fclose(ps.psOut);
   ps.psOut = nullptr;
   // The current point went with the file: a file that OF opens next must
-  // not begin with lineto, rmoveto or show and no current point.
-  if (!ps.polyMode) ps.pathState = 0;
+  // not begin with lineto, rmoveto or show and no current point, not even
+  // when an area recorded in polygon mode is drawn there.
+  ps.pathState = 0;
 }
 
 void FinishCopy(PlotState& ps) {
