@@ -88,6 +88,21 @@ class InputSwitch {
   char saved_pending_[3];
 };
 
+// Keeps an include file on the list of files that no output may replace
+// while it is read.
+class CommandFileGuard {
+ public:
+  CommandFileGuard(PlotState& ps, const std::string& name) : ps_(ps) {
+    ps.commandFiles.push_back(name);
+  }
+  ~CommandFileGuard() { ps_.commandFiles.pop_back(); }
+  CommandFileGuard(const CommandFileGuard&) = delete;
+  CommandFileGuard& operator=(const CommandFileGuard&) = delete;
+
+ private:
+  PlotState& ps_;
+};
+
 // True when both streams are open on the same file.
 bool same_file(std::FILE* a, std::FILE* b) {
   if (a == nullptr || b == nullptr) return false;
@@ -133,6 +148,7 @@ int include_file(RunContext& ctx, const char* text) {
   if (!buffer) return -1;
   char mnemonic[3] = {};
   InputSwitch input(ctx.drv, file.get());
+  CommandFileGuard guard(ctx.plot, name);
   int count = 0;
   while (GetHp(ctx, mnemonic, buffer.get(), file.get())) {
     ++count;

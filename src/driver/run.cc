@@ -55,6 +55,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   else
     (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
 
+  ctx.plot.commandFiles.push_back(paths.inputPath);
   if (OpenOutput(ctx.plot, paths.outputPath.c_str()) < 0) {
     ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
     return 1;

@@ -1,5 +1,7 @@
 // Output files and the PostScript document frame: OpenOutput (OF), BeginPage,
 // the headers and prolog, PG, FinishPlot and FinishCopy.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -178,6 +180,26 @@ bool FormatEpsName(const char* pattern, int page, char* out, std::size_t size) {
   return true;
 }
 
+namespace {
+
+// True when both names lead to one existing file.
+bool same_file(const char* a, const char* b) {
+  struct stat sa {}, sb {};
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Opens an output for writing, unless that would empty a command file that
+// is being read: a copy or OF name that repeats the input's name must not
+// destroy the user's commands.
+std::FILE* open_output_file(const PlotState& ps, const char* name) {
+  for (const std::string& input : ps.commandFiles)
+    if (same_file(name, input.c_str())) return nullptr;
+  return std::fopen(name, "wb");
+}
+
+}  // namespace
+
 int OpenOutput(PlotState& ps, const char* name) {
   const int before = ps.outState;
   const bool wasEps = ps.epsMode;
@@ -227,19 +249,19 @@ int OpenOutput(PlotState& ps, const char* name) {
     char first[kWorkNameMax];
     bool named = FormatEpsName(work, ps.pageNo + 1, first, sizeof first);
     finish_previous();
-    if (named) ps.psOut = std::fopen(first, "wb");
+    if (named) ps.psOut = open_output_file(ps, first);
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     if (ps.psOut == nullptr) return -1;
   } else if (std::strncmp(dot, ".ps", 3) == 0) {
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     finish_previous();
-    ps.psOut = std::fopen(ps.psName, "wb");
+    ps.psOut = open_output_file(ps, ps.psName);
     if (ps.psOut == nullptr) return -1;
   } else if (std::strncmp(dot, ".hgl", 4) == 0) {
     std::snprintf(ps.copyName, sizeof ps.copyName, "%s", work);
     if (ps.copyOut != nullptr) std::fclose(ps.copyOut);
-    ps.copyOut = std::fopen(ps.copyName, "wb");
+    ps.copyOut = open_output_file(ps, ps.copyName);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
   } else {
     return keep_progress(0);
@@ -258,7 +280,7 @@ void BeginPage(PlotState& ps) {
       ps.outState = kOutOpened;
       char name[kWorkNameMax];
       if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
-        ps.psOut = std::fopen(name, "wb");
+        ps.psOut = open_output_file(ps, name);
       }
       // A page whose file cannot be opened is drawn into nothing; the next
       // page tries its own file again.

@@ -135,6 +135,9 @@ struct PlotState {
   /// Output names must lie in the working directory; set for in-process
   /// fuzzing, where OF must not reach other files.
   bool plainNamesOnly = false;
+  /// The command files being read (main input, include files): no output
+  /// is ever opened over one of them.
+  std::vector<std::string> commandFiles;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_
