@@ -25,12 +25,25 @@ constexpr long long kFourDigitYears = 1000;
 bool is_blank(char c) { return c >= 1 && c <= 32; }
 
 /// A leading decimal integer like atoi (blanks and a sign allowed, no digits
-/// give 0), clamped to the int range; `end` is left behind the digits, or at
-/// `text` when there were none.
-long long read_int(const char* text, const char*& end) {
-  char* stop = nullptr;
-  long value = std::strtol(text, &stop, 10);
-  end = stop;
+/// give 0), clamped to the int range; `used` is the number of characters up
+/// to the end of the digits, 0 when there were none.
+long long read_int(const char* text, std::size_t& used) {
+  // By hand rather than with strtol: GCC 12 takes a pointer derived from
+  // strtol's end pointer for one into a local and warns of a dangling pointer.
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') {
+    used = 0;
+    return 0;
+  }
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');  // saturates
+  }
+  used = static_cast<std::size_t>(p - text);
+  if (negative) value = -value;
   if (value > INT_MAX) value = INT_MAX;
   if (value < INT_MIN) value = INT_MIN;
   return value;
@@ -45,8 +58,9 @@ int read_date_parts(const char* text, long long (&part)[3]) {
   int count = 0;
   const char* p = text;
   while (count < 3) {
-    const char* end = nullptr;
-    part[count++] = read_int(p, end);
+    std::size_t used = 0;
+    part[count++] = read_int(p, used);
+    const char* end = p + used;
     const char* dash = std::strchr(end, '-');
     if (dash == nullptr) break;
     p = dash + 1;
@@ -92,9 +106,10 @@ double time_seconds(DateParts& dp, const char* text) {
   int count = 0;
   const char* p = text;
   while (count < 3) {
-    const char* end = nullptr;
-    const long long v = read_int(p, end);
-    if (end == p) break;  // no digits: the conversion fails
+    std::size_t used = 0;
+    const long long v = read_int(p, used);
+    if (used == 0) break;  // no digits: the conversion fails
+    const char* end = p + used;
     value[count++] = v;
     if (*end != ':') break;
     p = end + 1;
