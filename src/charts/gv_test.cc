@@ -40,7 +40,8 @@ const Lines kRight = {"PR 0.00000 -4.00000", "PR 1.00000 0.00000",  "PR 0.00000 
                       "PR 16.00000 10.00000", "PR -16.00000 10.00000", "PR 0.00000 -6.00000",
                       "PR -1.00000 -0.00000", "PR 0.00000 -4.00000"};
 // The same arrow pointing up with a shaft of 0.5 mm; the angle of 90 degrees
-// passes through the conversion factors, so cos is a tiny negative number.
+// passes through the two conversion factors and comes back a hair below a
+// right angle, so cos is a tiny positive number and -c x h1 prints as -0.
 const Lines kUp = {"PR 4.00000 -0.00000",   "PR 0.00000 2.00000",    "PR 6.00000 -0.00000",
                    "PR -10.00000 16.00000", "PR -10.00000 -16.00000", "PR 6.00000 -0.00000",
                    "PR -0.00000 -2.00000",  "PR 4.00000 -0.00000"};
