@@ -120,13 +120,15 @@ void CmdGZ(RunContext& ctx, char* text) {
   if (m == -1) return;
   if (m == 0) capture_frame(ctx);
 
-  const float a = v.azimuth * kRadPerDeg;
-  const float e = v.elevation * kRadPerDeg;
-  v.kxx = std::cos(a);
-  v.kxy = -std::sin(a);
-  v.kyx = std::cos(e) * std::sin(a);
-  v.kyy = std::cos(e) * std::cos(a);
-  v.kyz = std::sin(e);
+  // The angles are 32-bit floats; the functions and the products run in
+  // double precision, and only the coefficients are rounded to 32 bits.
+  const double a = v.azimuth * kRadPerDeg;
+  const double e = v.elevation * kRadPerDeg;
+  v.kxx = static_cast<float>(std::cos(a));
+  v.kxy = static_cast<float>(-std::sin(a));
+  v.kyx = static_cast<float>(std::cos(e) * std::sin(a));
+  v.kyy = static_cast<float>(std::cos(e) * std::cos(a));
+  v.kyz = static_cast<float>(std::sin(e));
 
   // The interpreter draws in plotter units while the view is on.
   HpglEmit(ps, "IP 0 0 %1.0f %1.0f", v.PlLength, v.PlWidth);

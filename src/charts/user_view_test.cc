@@ -27,6 +27,7 @@ struct ViewCase {
   const char* name;
   Lines commands;  // after the setup
   Lines copy;      // copy lines after the setup's
+  int mode = 1;    // the view's mode afterwards
 };
 
 TEST(UserViewTest, ProjectsPointsAndRectangles) {
@@ -57,7 +58,17 @@ TEST(UserViewTest, ProjectsPointsAndRectangles) {
         "PD 960.000 1656.000", "PD 960.000 1440.000", "PM2", "EP"}},
       {"switching off restores the frame",
        {"GZ 0 0 1000 0 10 0 0", "GZ", "GZ", "PU10,20"},
-       {"IP 0 0 9600 7200", "SC 0.000 100.000 0.000 100.000", "PU10,20"}},
+       {"IP 0 0 9600 7200", "SC 0.000 100.000 0.000 100.000", "PU10,20"},
+       0},
+      // Both angles: the coefficients are rounded to 32 bits only after the
+      // products of cosine and sine (the last digit shows it).
+      {"azimuth 15 and elevation 30",
+       {"GZ 0 0 1000 0 10 15 30", "PU10,20,90,80"},
+       {"PU 1649.894 682.412", "PU 7950.106 6017.588"}},
+      {"a level alone switches the view on again over the window of then",
+       {"GZ 0 0 1000 0 10 0 90", "GZ", "SC0,200,0,100", "GZ 7", "PU10,20"},
+       {"IP 0 0 9600 7200", "SC 0.000 100.000 0.000 100.000", "SC0,200,0,100",
+        "IP 0 0 9600 7200", "SC 0 9600 0 7200", "PU 480.000 3800.000"}},
   };
   for (const ViewCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +76,7 @@ TEST(UserViewTest, ProjectsPointsAndRectangles) {
     run.Run(kSetup);
     run.Run(c.commands);
     EXPECT_EQ(run.CopyLines(), with_setup(c.copy));
-    EXPECT_EQ(run.ctx.view.mode, c.name == std::string("switching off restores the frame") ? 0 : 1);
+    EXPECT_EQ(run.ctx.view.mode, c.mode);
   }
 }
 
