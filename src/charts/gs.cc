@@ -164,9 +164,8 @@ int DrawSymbol(RunContext& ctx, int number, int mode, float size) {
   HpglInterpret(ps, "PM", "0");
   for (int k = 0; k < figure->moveCount; ++k) {
     const FigureMove& m = figure->moves[k];
-    // Adding 0 turns the -0 of a zero move on a mirrored scale into 0.
-    EmitPoint(ctx, m.down ? "PD" : "PU", static_cast<float>(m.dx) * fx + 0.0f,
-              static_cast<float>(m.dy) * fy + 0.0f);
+    EmitPoint(ctx, m.down ? "PD" : "PU", static_cast<float>(m.dx) * fx,
+              static_cast<float>(m.dy) * fy);
   }
   CloseArea(ps, mode, pen);
   HpglInterpret(ps, "PU", "");

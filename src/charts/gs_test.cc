@@ -208,12 +208,13 @@ TEST(GsTest, ReversedWindow) {
   run.Run(Lines{"IN", "IP0,0,4000,4000", "SC10,0,0,10"});
   run.Run(Lines{"GS -1 edge 1 5 5", "GS -1 limx 1 5 5 -2 3", "GS 2 edgelimx 3 5 5"});
   // The scale runs backwards in x, so the square is drawn mirrored in user
-  // units and upright on the page.
+  // units and upright on the page; its moves of no width are the negative
+  // zero of 0 times a negative scale.
   EXPECT_EQ(run.CopyLines(),
             (Lines{"IN", "IP0,0,4000,4000", "SC10,0,0,10", "PA 0.00000 5.00000",
                    "PU 0.00000 3.00000", "PA 0.00000 5.00000", "PR 0.00000 0.00000", "PM0",
-                   "PU 0.15000 0.15000", "PD 0.00000 -0.30000", "PD -0.30000 0.00000",
-                   "PD 0.00000 0.30000", "PD 0.30000 0.00000", "PM2", "EP", "PU",
+                   "PU 0.15000 0.15000", "PD -0.00000 -0.30000", "PD -0.30000 0.00000",
+                   "PD -0.00000 0.30000", "PD 0.30000 0.00000", "PM2", "EP", "PU",
                    "PA 0.00000 0.00000"}));
 }
 

@@ -192,9 +192,8 @@ void DrawBox(RunContext& ctx, float w, float h, int mode) {
   HpglInterpret(ps, "PM", "0");
   EmitPoint(ctx, "PR", w, 0);
   EmitPoint(ctx, "PR", 0, h);
-  // 0 - w rather than -w: a side of 0 goes back as 0, not as -0.
-  EmitPoint(ctx, "PR", 0.0f - w, 0);
-  EmitPoint(ctx, "PR", 0, 0.0f - h);
+  EmitPoint(ctx, "PR", -w, 0);
+  EmitPoint(ctx, "PR", 0, -h);
   CloseArea(ps, mode, pen);
   HpglInterpret(ps, "PU", "");
   HpglInterpret(ps, "PA", "");
