@@ -6,8 +6,9 @@
 # left in build-fuzz/findings/<target>/.
 #
 # After the conversion target, a sample of its corpus (FUZZ_GS_SAMPLE inputs,
-# default 50) is converted again by the korvid program itself, and every
-# PostScript or EPS file produced must be accepted by Ghostscript.
+# default 50) is converted again by an ordinary build with the target's
+# settings, and every PostScript or EPS file produced must be accepted by
+# Ghostscript.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,10 +30,11 @@ fi
 CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVID_FUZZ=ON -DKORVID_TESTS=OFF >/dev/null
 cmake --build "$build" -j2
-# The Ghostscript replay runs the ordinary program (tests/check.sh builds it).
+# The Ghostscript replay converts with an ordinary build, kept to plain file
+# names in its folder as the fuzz target is (tests/check.sh builds it).
 cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-check -j2 --target korvid
-korvid=$root/build-check/korvid
+cmake --build build-check -j2 --target korvid_fuzz_replay
+replay=$root/build-check/korvid_fuzz_replay
 
 # The targets work in private directories under TMPDIR; all go at the end.
 export TMPDIR=$root/$build/tmp
@@ -63,14 +65,11 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
   fi
 }
 
-# Converts a sample of the conversion corpus with korvid, in a folder set up
-# like the fuzz target's, and has Ghostscript read every PostScript file.
-# Inputs holding "/" or "\" are left out: the
-# program itself, unlike the fuzz target, follows names into other folders.
+# Converts a sample of the conversion corpus in a folder set up like the fuzz
+# target's, and has Ghostscript read every PostScript file.
 gs_replay() {  # gs_replay CORPUS FINDINGS
   local corpus=$1 findings=$2 input work ps out count=0 files=0 bad=0
   while IFS= read -r input; do
-    if LC_ALL=C grep -q '[/\\]' "$input"; then continue; fi
     [ "$count" -lt "$sample" ] || break
     count=$((count + 1))
     work=$(mktemp -d)
@@ -78,7 +77,7 @@ gs_replay() {  # gs_replay CORPUS FINDINGS
     cp tests/fixtures/arr/*.arr "$work/"
     printf 'PU1,1;PD2,2;$$k=3\003' > "$work/inc.hgl"
     printf '+1\nkey\n1 2 3\n4 5 6\n7 8 9\n' > "$work/data.txt"
-    (cd "$work" && timeout 60 "$korvid" -pout.ps -hcopy.hgl in.hgl >/dev/null 2>&1 </dev/null) || true
+    (cd "$work" && timeout 60 "$replay" >/dev/null 2>&1 </dev/null) || true
     while IFS= read -r -d '' ps; do
       [ -s "$ps" ] || continue
       # OF may have chosen any bytes for the name; Ghostscript gets a plain one.
