@@ -101,8 +101,14 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(".")) made.push_back(entry.path());
     for (const fs::path& file : made) {
-      const std::string ext = file.extension().string();
-      if ((ext == ".ps" || ext == ".eps") && fs::is_regular_file(file) &&
+      // By the name's end: a file named just ".eps" has no extension for
+      // std::filesystem, but it is PostScript all the same.
+      const std::string name = file.filename().string();
+      auto ends_with = [&name](const std::string& tail) {
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      if ((ends_with(".ps") || ends_with(".eps")) && fs::is_regular_file(file) &&
           fs::file_size(file) > 0) {
         EXPECT_TRUE(GhostscriptAccepts(file)) << file.filename().string();
       }

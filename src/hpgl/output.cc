@@ -235,7 +235,12 @@ int OpenOutput(PlotState& ps, const char* name) {
   // replaced: an EPS file gets no showpage or trailer, a PostScript document
   // gets both, whatever kind of file replaces it.
   auto finish_previous = [&ps, before, wasEps]() {
-    if (ps.psOut == nullptr) return;
+    if (ps.psOut == nullptr) {
+      // What was drawn without a file went nowhere: the new file starts
+      // without a current point (FinishPlot sees to that otherwise).
+      ps.pathState = 0;
+      return;
+    }
     const bool eps = ps.epsMode;
     ps.outState = before;
     ps.epsMode = wasEps;
