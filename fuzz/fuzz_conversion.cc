@@ -3,12 +3,10 @@
 // The input is the command file. Runs happen in a private working directory
 // that holds a few files for IF, GI and GR to find (inc.hgl, data.txt and the
 // array files of tests/fixtures/arr); commands may only name plain files
-// there, so no run can reach other files or devices. Each run starts from a
-// folder holding only those files, whatever the runs before it wrote (OF may
-// even have overwritten them), so that every finding replays. A run opens
-// at most 400 include files, enough for a file that includes itself down to
-// the nesting limit. src/driver/fuzz_regression_test.cc replays findings with
-// the same settings.
+// there (fuzz/conversion_run.h has the settings, shared with the replays).
+// Each run starts from a folder holding only those files, whatever the runs
+// before it wrote (OF may even have overwritten them), so that every finding
+// replays; src/driver/fuzz_regression_test.cc replays the saved findings.
 //
 // Allocations above 64 MB fail here as if memory had run out: fields and
 // arrays of that size cost seconds under AddressSanitizer, and their failure
@@ -25,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
+#include "fuzz/conversion_run.h"
 
 namespace {
 
@@ -79,11 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, text] : start_files()) write_file(name.c_str(), text);
   write_file("in.hgl", std::string(reinterpret_cast<const char*>(data), size));
   RunContext ctx;
-  ctx.drv.plainNamesOnly = true;
-  ctx.plot.plainNamesOnly = true;
-  ctx.drv.includeFileLimit = 400;
-  char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
-  char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
-  KorvidMain(ctx, 4, argv);
+  conversion_run::Run(ctx);
   return 0;
 }

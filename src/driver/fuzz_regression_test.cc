@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "fuzz/conversion_run.h"
 
 namespace {
 
@@ -82,13 +82,8 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
     PrepareFolder();
     fs::copy_file(input, "in.hgl");
     RunContext ctx;
-    ctx.drv.plainNamesOnly = true;
-    ctx.plot.plainNamesOnly = true;
-    ctx.drv.includeFileLimit = 400;
-    char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
-    char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     testing::internal::CaptureStdout();
-    const int status = KorvidMain(ctx, 4, argv);
+    const int status = conversion_run::Run(ctx);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(status == 0 || status == 1) << status;
     // Every way out finishes and closes both outputs.

@@ -1,0 +1,27 @@
+// One conversion with the settings of the conversion fuzz target, in the
+// working directory: commands may only name plain files there, so no run
+// reaches other files or devices, and a run opens at most 400 include files,
+// enough for a file that includes itself down to the nesting limit. The
+// fuzz target, its replay program and the replay of its findings in the unit
+// tests share it, so that a finding replays exactly as it was found.
+//
+// Reads in.hgl, writes out.ps and the HP-GL copy copy.hgl.
+#ifndef KORVID_FUZZ_CONVERSION_RUN_H_
+#define KORVID_FUZZ_CONVERSION_RUN_H_
+
+#include "driver/driver.h"
+
+namespace conversion_run {
+
+inline int Run(RunContext& ctx) {
+  ctx.drv.plainNamesOnly = true;
+  ctx.plot.plainNamesOnly = true;
+  ctx.drv.includeFileLimit = 400;
+  char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
+  char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+  return KorvidMain(ctx, 4, argv);
+}
+
+}  // namespace conversion_run
+
+#endif  // KORVID_FUZZ_CONVERSION_RUN_H_
