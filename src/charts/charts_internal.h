@@ -5,6 +5,7 @@
 #define KORVID_CHARTS_CHARTS_INTERNAL_H_
 
 #include <cstddef>
+#include <initializer_list>
 
 struct FieldStore;
 struct RunContext;
@@ -52,6 +53,16 @@ void CloseArea(PlotState& ps, int mode, int pen);
 /// view's `sx`, `sy`, which size symbols; while the user view is on, its own
 /// scales stay, being the ones its projection needs.
 void ChartRefreshScale(RunContext& ctx);
+
+/// A keyword of a mode item and the bit it sets.
+struct ModeWord {
+  const char* word;
+  int bit;
+};
+
+/// A chart command's mode item: an integer, or a word in which every keyword
+/// found anywhere sets its bit (0 when none is found).
+[[nodiscard]] int ChartReadMode(const char* item, std::initializer_list<ModeWord> words);
 
 /// True when a user's value format may reach printf: exactly one conversion
 /// of a double ("%" flags "-+ #0", width and precision of at most 3 digits

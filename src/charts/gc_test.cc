@@ -13,13 +13,8 @@
 namespace {
 
 using chart_test::ChartRun;
+using chart_test::Join;
 using Lines = std::vector<std::string>;
-
-Lines concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 
 const Lines kProcs = {
     "/xmin 0 def",
@@ -107,20 +102,20 @@ TEST(GcTest, WritesRasterRows) {
       {"the middle column of both rows", "GCc 4 8", {"PU 9.00 19.50"},
        {"/xmin 63.78 def", "/ymin 138.19 def", "/dx 14.17 def", "/dy 7.09 def",
         "/hxstr 1 string def", "xmin ymin moveto", "0 1 1 {boxes} for", "40", "40"}},
-      {"nine columns take two bytes", "GCn 0 100", {"PU -0.50 -0.50"}, concat({nine, {"ff80"}})},
+      {"nine columns take two bytes", "GCn 0 100", {"PU -0.50 -0.50"}, Join({nine, {"ff80"}})},
       {"column 8 is the top bit of byte 1", "GCn 8 9", {"PU -0.50 -0.50"},
-       concat({nine, {"0080"}})},
-      {"lo is in the class, hi is not", "GCn 2 5", {"PU -0.50 -0.50"}, concat({nine, {"3800"}})},
+       Join({nine, {"0080"}})},
+      {"lo is in the class, hi is not", "GCn 2 5", {"PU -0.50 -0.50"}, Join({nine, {"3800"}})},
       {"a factor multiplies both limits", "GCn 0 1 100", {"PU -0.50 -0.50"},
-       concat({nine, {"ff80"}})},
+       Join({nine, {"ff80"}})},
       {"factors multiply, other items are ignored", "GCn 0 0.05 100 x 0.5", {"PU -0.50 -0.50"},
-       concat({nine, {"e000"}})},
-      {"5e3 is a number", "GCn 5e3 1e4", {"PU -0.50 -0.50"}, concat({nine, {"0000"}})},
-      {"400 columns at most", "GCw 0 1e6", {"PU -0.50 -0.50"}, concat({wide, {f50}})},
+       Join({nine, {"e000"}})},
+      {"5e3 is a number", "GCn 5e3 1e4", {"PU -0.50 -0.50"}, Join({nine, {"0000"}})},
+      {"400 columns at most", "GCw 0 1e6", {"PU -0.50 -0.50"}, Join({wide, {f50}})},
       {"columns from 400 on are not drawn", "GCw 400 1e6", {"PU -0.50 -0.50"},
-       concat({wide, {z50}})},
+       Join({wide, {z50}})},
       {"the last drawn byte", "GCw 392 1e6", {"PU -0.50 -0.50"},
-       concat({wide, {std::string(98, '0') + "ff"}})},
+       Join({wide, {std::string(98, '0') + "ff"}})},
       {"rows bottom up; NaN and infinity are in no class", "GCr 0 1e30", {"PU -0.50 -0.50"},
        {"/xmin -3.54 def", "/ymin -3.54 def", "/dx 7.09 def", "/dy 7.09 def",
         "/hxstr 1 string def", "xmin ymin moveto", "0 1 2 {boxes} for", "00", "80", "00"}},
@@ -132,8 +127,8 @@ TEST(GcTest, WritesRasterRows) {
     fields(run);
     EXPECT_EQ(run.Run(c.command), "");
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.CopyLines(), concat({kSetup, c.copy}));
-    EXPECT_EQ(raster_lines(run.PsLines()), concat({kProcs, c.written}));
+    EXPECT_EQ(run.CopyLines(), Join({kSetup, c.copy}));
+    EXPECT_EQ(raster_lines(run.PsLines()), Join({kProcs, c.written}));
   }
 }
 
@@ -232,9 +227,9 @@ TEST(GcTest, DrawsCellsBetweenCornerHeights) {
   const Lines right = {"PU 11.00000 1.00000", "PM0", "PD 13.00000 2.00000",
                        "PD 13.00000 8.00000", "PD 11.00000 6.00000", "PM2", "FP"};
   const CellCase cases[] = {
-      {"the cell of value 7", "GCv k 5 10", concat({right, {"PU"}})},
-      {"both cells, left first", "GCv k 0 10", concat({left, right, {"PU"}})},
-      {"a factor scales the class", "GCv k 0.5 1 10", concat({right, {"PU"}})},
+      {"the cell of value 7", "GCv k 5 10", Join({right, {"PU"}})},
+      {"both cells, left first", "GCv k 0 10", Join({left, right, {"PU"}})},
+      {"a factor scales the class", "GCv k 0.5 1 10", Join({right, {"PU"}})},
       {"no cell: only the final PU", "GCv k 100 200", {"PU"}},
       {"a cell with a corner beyond the page is left out", "GCv bad 0 10",
        {"PU 11.00000 1.00000", "PM0", "PD 13.00000 2.00000", "PD 13.00000 8.00000",
@@ -250,7 +245,7 @@ TEST(GcTest, DrawsCellsBetweenCornerHeights) {
           {0, std::numeric_limits<float>::quiet_NaN(), 1, 6, 2, 8});
     EXPECT_EQ(run.Run(c.command), "");
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.CopyLines(), concat({{"IN"}, c.copy}));
+    EXPECT_EQ(run.CopyLines(), Join({{"IN"}, c.copy}));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "charts/charts.h"
+#include "charts/charts_internal.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
@@ -235,11 +236,7 @@ void CmdGL(RunContext& ctx, char* text) {
 
   item = items.Next();
   if (item == nullptr) EndOnItemError("GL", text, 2);
-  int mode = 0;
-  if (!ReadItemInt(item, mode)) {
-    if (std::strstr(item, "edge") != nullptr) mode |= kModeEdge;
-    if (std::strstr(item, "fill") != nullptr) mode |= kModeFill;
-  }
+  const int mode = ChartReadMode(item, {{"edge", kModeEdge}, {"fill", kModeFill}});
   if (mode < 1) EndOnItemError("GL", text, 3);
 
   item = items.Next();

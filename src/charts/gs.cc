@@ -66,22 +66,6 @@ class GsItems {
   std::string kept_;
 };
 
-/// A mode item: an integer, or a word in which every keyword found anywhere
-/// sets its bit.
-int read_mode(const char* item) {
-  int mode = 0;
-  if (ReadItemInt(item, mode)) return mode;
-  constexpr struct {
-    const char* word;
-    int bit;
-  } kWords[] = {{"edge", kAreaEdge}, {"fill", kAreaFill}, {"label", kModeLabel},
-                {"line", kModeLine}, {"limx", kModeLimX}, {"limy", kModeLimY}};
-  for (const auto& w : kWords) {
-    if (std::strstr(item, w.word) != nullptr) mode |= w.bit;
-  }
-  return mode;
-}
-
 /// Pulls `v` onto lo .. hi when `pull`, else tells whether it lies inside.
 /// The limits are taken as they stand: a reversed window holds no value and
 /// pulls every value onto hi.
@@ -180,7 +164,9 @@ void CmdGS(RunContext& ctx, char* text) {
   const std::string first = item;
   item = items.Next();
   if (item == nullptr) EndOnItemError("GS", text, 2);
-  const int mode = read_mode(item);
+  const int mode = ChartReadMode(item, {{"edge", kAreaEdge}, {"fill", kAreaFill},
+                                          {"label", kModeLabel}, {"line", kModeLine},
+                                          {"limx", kModeLimX}, {"limy", kModeLimY}});
   if (mode < 1) EndOnItemError("GS", text, 3);
   int symbol = -1;
   if (!(mode & kModeLabel) && !ReadItemInt(first.c_str(), symbol)) {

@@ -48,14 +48,11 @@ bool same_structure(const Plane& u, const Plane& v) {
          same_bits(u.step2, v.step2);
 }
 
-/// The mode item: an integer, or a word naming "edge" and/or "fill".
+/// The mode item: an integer, or a word naming "edge" and/or "fill";
+/// outline only when it is missing.
 int read_mode(const char* item) {
   if (item == nullptr) return kEdge;
-  int mode = 0;
-  if (ReadItemInt(item, mode)) return mode;
-  if (std::strstr(item, "edge") != nullptr) mode |= kEdge;
-  if (std::strstr(item, "fill") != nullptr) mode |= kFill;
-  return mode;
+  return ChartReadMode(item, {{"edge", kEdge}, {"fill", kFill}});
 }
 
 /// Draws one arrow from the current point as a polygon of relative moves:

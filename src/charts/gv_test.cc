@@ -12,13 +12,8 @@
 namespace {
 
 using chart_test::ChartRun;
+using chart_test::Join;
 using Lines = std::vector<std::string>;
-
-Lines concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 
 // A field defined with GD and filled with `values` in storage order (the
 // last dimension fastest).
@@ -47,7 +42,7 @@ const Lines kUp = {"PR 4.00000 -0.00000",   "PR 0.00000 2.00000",    "PR 6.00000
                    "PR -0.00000 -2.00000",  "PR 4.00000 -0.00000"};
 
 Lines arrow(const std::string& at, const Lines& moves, const Lines& tail = {"EP"}) {
-  return concat({{at, "PD", "PM0"}, moves, {"PM2"}, tail, {"PU", "PA"}});
+  return Join({{at, "PD", "PM0"}, moves, {"PM2"}, tail, {"PU", "PA"}});
 }
 
 struct DrawCase {
@@ -78,7 +73,7 @@ TEST(GvTest, DrawsArrows) {
       {"right, up, none, and a longer one right",
        kSetup,
        {"GV u v 1"},
-       concat({arrow("PU 10.000,20.000", kRight), arrow("PU 10.000,21.000", kUp),
+       Join({arrow("PU 10.000,20.000", kRight), arrow("PU 10.000,21.000", kUp),
                {"PU 11.000,20.000"},
                arrow("PU 11.000,21.000",
                      {"PR 0.00000 -4.00000", "PR 2.00000 0.00000", "PR 0.00000 -6.00000",
@@ -105,18 +100,18 @@ TEST(GvTest, DrawsArrows) {
       {"a zero vector leaves only its PU", kSetup, {"GV z z 1"}, at0},
       {"mode 2 fills", kSetup, {"GV e z 1 2"}, arrow(at0[0], kRight, {"FP"})},
       {"mode 3 fills, outlines with pen 1 and restores the pen",
-       concat({kSetup, {"SP3"}}),
+       Join({kSetup, {"SP3"}}),
        {"GV e z 1 3"},
        arrow(at0[0], kRight, {"FP", "SP1", "EP", "SP 3"})},
       {"mode words", kSetup, {"GV e z 1 fill", "GV e z 1 edge", "GV e z 1 edge+fill"},
-       concat({arrow(at0[0], kRight, {"FP"}), arrow(at0[0], kRight),
+       Join({arrow(at0[0], kRight, {"FP"}), arrow(at0[0], kRight),
                arrow(at0[0], kRight, {"FP", "SP1", "EP", "SP 0"})})},
       {"mode 4 builds the polygon and draws nothing", kSetup, {"GV e z 1 4"},
        arrow(at0[0], kRight, {})},
       {"a mode below 1 draws nothing", kSetup,
        {"GV e z 1 0", "GV e z 1 -1", "GV e z 1 none"}, {}},
       {"list form: x, y, u, v per row", kSetup, {"GV p * 1"},
-       concat({arrow("PU 1.000,2.000", kRight), {"PU 3.000,4.000"}})},
+       Join({arrow("PU 1.000,2.000", kRight), {"PU 3.000,4.000"}})},
       {"missing items draw nothing", kSetup, {"GV", "GV u", "GV u v", "GV p *"}, {}},
       // Without an extent in x there are no millimetres per user unit.
       {"a scale of 0 pu per unit draws no arrow", {"IN", "IP0,0,0,7200", "SI0.5,0.5"},
@@ -130,7 +125,7 @@ TEST(GvTest, DrawsArrows) {
     std::string console = run.Run(c.command);
     EXPECT_EQ(console, "");
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.CopyLines(), concat({c.setup, c.expected}));
+    EXPECT_EQ(run.CopyLines(), Join({c.setup, c.expected}));
   }
 }
 
@@ -141,7 +136,7 @@ TEST(GvTest, PlanesWithOtherStridesAgree) {
   // v is the plane at index 1 of the last dimension of a 1 x 2 x 2 field.
   field(run, "g 3 0 1 1 0 1 2 0 1 2", {9, 0, 9, 0});
   EXPECT_EQ(run.Run("GV u g[][][1] 1"), "");
-  EXPECT_EQ(run.CopyLines(), concat({kSetup, arrow("PU 0.000,0.000", kRight), {"PU 0.000,1.000"}}));
+  EXPECT_EQ(run.CopyLines(), Join({kSetup, arrow("PU 0.000,0.000", kRight), {"PU 0.000,1.000"}}));
 }
 
 TEST(GvTest, LeavesThePointEmitterRelative) {
@@ -160,7 +155,7 @@ TEST(GvTest, LongReferencesAreCut) {
   field(run, name + " 2 0 1 1 0 1 1", {1});
   field(run, "z 2 0 1 1 0 1 1", {0});
   EXPECT_EQ(run.Run("GV " + name + " z 1"), "");
-  EXPECT_EQ(run.CopyLines(), concat({kSetup, arrow("PU 0.000,0.000", kRight)}));
+  EXPECT_EQ(run.CopyLines(), Join({kSetup, arrow("PU 0.000,0.000", kRight)}));
 }
 
 TEST(GvTest, ValuesBeyondThePageDrawNoArrow) {
@@ -176,7 +171,7 @@ TEST(GvTest, ValuesBeyondThePageDrawNoArrow) {
   field(run, "w 2 3e38 3e38 2 0 1 1", {0, 0});
   EXPECT_EQ(run.Run(Lines{"GV u v 2", "GV w w 1"}), "");
   EXPECT_EQ(run.CopyLines(),
-            concat({kSetup,
+            Join({kSetup,
                     {"PU 0.000,0.000", "PU 0.000,1.000", "PU 0.000,2.000",
                      "PU 300000000549775575777803994281145270272.000,0.000"}}));
 }

@@ -18,22 +18,6 @@ namespace {
 constexpr int kModeSymbol = 4;
 constexpr int kModeBar = 8;
 
-/// A mode item: an integer, or a word in which every keyword found anywhere
-/// sets its bit.
-int read_mode(const char* item) {
-  int mode = 0;
-  if (ReadItemInt(item, mode)) return mode;
-  constexpr struct {
-    const char* word;
-    int bit;
-  } kWords[] = {{"edge", kAreaEdge}, {"fill", kAreaFill}, {"symbol", kModeSymbol},
-                {"bar", kModeBar}};
-  for (const auto& w : kWords) {
-    if (std::strstr(item, w.word) != nullptr) mode |= w.bit;
-  }
-  return mode;
-}
-
 /// Where the values come from: inline items or a field vector.
 class ValueSource {
  public:
@@ -129,7 +113,8 @@ void draw_curve(RunContext& ctx, const char* text, bool swapped) {
   ItemSplitter items(text);
   const char* item = items.Next();
   if (item == nullptr) return;
-  const int mode = read_mode(item);
+  const int mode = ChartReadMode(item, {{"edge", kAreaEdge}, {"fill", kAreaFill},
+                                          {"symbol", kModeSymbol}, {"bar", kModeBar}});
   if (mode < 1) return;
   PlotState& ps = ctx.plot;
   ChartRefreshScale(ctx);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/macro_test_util.h"
+
 namespace {
 
 // A definition as "$$" makes it; a nullptr value removes the macro.
@@ -43,16 +45,6 @@ std::vector<std::string> walk(const MacroTable& table) {
     out.push_back(e->value ? std::string(e->name) + "=" + e->value
                            : std::string(e->name));
   }
-  return out;
-}
-
-std::string dump(const MacroTable& table) {
-  std::FILE* f = std::tmpfile();
-  MacDump(table, f);
-  std::string out(static_cast<std::size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  EXPECT_EQ(std::fread(&out[0], 1, out.size(), f), out.size());
-  std::fclose(f);
   return out;
 }
 
@@ -301,7 +293,7 @@ TEST(MacTableTest, DumpFormat) {
   MacCloseCmdLine(table);
   MacDefine(table, "sHome", "");
   MacDefine(table, "e", "");
-  EXPECT_EQ(dump(table),
+  EXPECT_EQ(macro_test::Dump(table),
             "twentycharactername_=v\n"
             "               x=1\n"
             "               e=(NULL)\n"

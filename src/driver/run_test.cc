@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/macro_test_util.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ class Args {
   std::vector<std::string> strings_;
   std::vector<char*> pointers_;
 };
-
-std::string dump(const MacroTable& table) {
-  std::FILE* f = std::tmpfile();
-  MacDump(table, f);
-  std::string out(static_cast<std::size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  EXPECT_EQ(std::fread(&out[0], 1, out.size(), f), out.size());
-  std::fclose(f);
-  return out;
-}
 
 struct OptionCase {
   std::vector<std::string> args;
@@ -90,7 +81,7 @@ TEST(ParseArgumentsTest, Options) {
     EXPECT_EQ(ctx.drv.debugFlags, c.flags);
     EXPECT_EQ(ctx.drv.contourDefault, c.contour);
     EXPECT_EQ(ctx.drv.decimalComma, c.comma);
-    EXPECT_EQ(dump(ctx.macros), c.macros);
+    EXPECT_EQ(macro_test::Dump(ctx.macros), c.macros);
     EXPECT_EQ(settings.inputName, c.input);
     EXPECT_EQ(settings.outputName, c.output);
     EXPECT_EQ(settings.defaultExt, c.ext);
