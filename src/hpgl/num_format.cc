@@ -3,6 +3,7 @@
 #include "hpgl/num_format.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,54 @@ std::size_t pad_left(char* out, std::size_t len, int width) {
   return w;
 }
 
+constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "%1.<precision>f" by integer arithmetic on the exact binary value, for
+// |value| < 2^34 and precision <= 9, where every intermediate fits in 128 bits:
+// value = m * 2^e, so value * 10^precision = m * 10^precision * 2^e, rounded
+// to nearest with exact ties to even as printf rounds. False for other values.
+bool fixed_by_integers(char* out, double value, int precision, std::size_t& len) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  if (e > 34 - 53 || precision > 9) return false;
+  unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPow10[precision];
+  std::uint64_t q = 0;
+  // m * 10^9 < 2^83, so beyond a shift of 84 the value is below one half.
+  if (-e < 84) {
+    const int shift = -e;
+    const unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    q = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  // Digits right to left: the fraction's `precision` digits, then the integer.
+  char scratch[32];
+  char* end = scratch + sizeof scratch;
+  char* p = end;
+  for (int i = 0; i < precision; ++i) {
+    *--p = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  if (precision > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  if (bits >> 63) *--p = '-';
+  len = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, len);
+  return true;
+}
+
 std::size_t float_text(char* out, double value, std::chars_format form, int precision,
                        int width) {
   // The buffer holds the longest fixed-point double, so this cannot fail.
@@ -29,6 +78,8 @@ std::size_t float_text(char* out, double value, std::chars_format form, int prec
 }  // namespace
 
 std::size_t NumFixed(char* out, double value, int precision, int width) {
+  std::size_t len = 0;
+  if (fixed_by_integers(out, value, held(precision), len)) return pad_left(out, len, held(width));
   return float_text(out, value, std::chars_format::fixed, precision, width);
 }
 
