@@ -1,5 +1,6 @@
 // PostScript writer: every byte of PostScript and of the HP-GL copy that the
-// interpreter writes goes through here.
+// interpreter writes goes through here. The run has one thread, so the
+// streams are written without locking.
 #include <cmath>
 #include <cstdio>
 
@@ -20,15 +21,15 @@ double PsNum(double value) {
 }
 
 void PsWrite(PlotState& ps, const char* text) {
-  if (ps.psOut != nullptr) std::fputs(text, ps.psOut);
+  if (ps.psOut != nullptr) fputs_unlocked(text, ps.psOut);
 }
 
 void PsWriteRaw(PlotState& ps, const void* data, std::size_t size) {
-  if (ps.psOut != nullptr) std::fwrite(data, 1, size, ps.psOut);
+  if (ps.psOut != nullptr) fwrite_unlocked(data, 1, size, ps.psOut);
 }
 
 void PsWrite(PlotState& ps, const NumText& text) {
-  if (ps.psOut != nullptr) std::fwrite(text.c_str(), 1, text.size(), ps.psOut);
+  if (ps.psOut != nullptr) fwrite_unlocked(text.c_str(), 1, text.size(), ps.psOut);
 }
 
 void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op) {
@@ -46,5 +47,5 @@ void PsStrokeMoveTo(PlotState& ps) {
 }
 
 void CopyWrite(PlotState& ps, const char* text) {
-  if (ps.copyOut != nullptr) std::fputs(text, ps.copyOut);
+  if (ps.copyOut != nullptr) fputs_unlocked(text, ps.copyOut);
 }
