@@ -22,6 +22,39 @@ std::size_t pad_left(char* out, std::size_t len, int width) {
 constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` lowest decimal digits of `v` to end the text at `end`;
+// returns where they begin.
+char* put_digits(char* end, std::uint64_t v, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count != 0) *--end = static_cast<char>('0' + v % 10);
+  return end;
+}
+
+// Writes `v` without leading zeros (at least one digit) to end at `end`.
+char* put_number(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 // "%1.<precision>f" by integer arithmetic on the exact binary value, for
 // |value| < 2^34 and precision <= 9, where every intermediate fits in 128 bits:
 // value = m * 2^e, so value * 10^precision = m * 10^precision * 2^e, rounded
@@ -52,15 +85,13 @@ bool fixed_by_integers(char* out, double value, int precision, std::size_t& len)
   char scratch[32];
   char* end = scratch + sizeof scratch;
   char* p = end;
-  for (int i = 0; i < precision; ++i) {
-    *--p = static_cast<char>('0' + q % 10);
-    q /= 10;
+  if (precision > 0) {
+    const std::uint64_t whole = q / kPow10[precision];
+    p = put_digits(p, q - whole * kPow10[precision], precision);
+    *--p = '.';
+    q = whole;
   }
-  if (precision > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
+  p = put_number(p, q);
   if (bits >> 63) *--p = '-';
   len = static_cast<std::size_t>(end - p);
   std::memcpy(out, p, len);

@@ -2,6 +2,7 @@
 // interpreter writes goes through here. The run has one thread, so the
 // streams are written without locking.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "hpgl/hpgl_internal.h"
@@ -34,9 +35,23 @@ void PsWrite(PlotState& ps, const NumText& text) {
 
 void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op) {
   if (ps.psOut == nullptr) return;
-  NumText line;
-  line.Fixed(PsNum(x), decimals).Add(' ').Fixed(PsNum(y), decimals).Add(' ').Add(op).Add('\n');
-  PsWrite(ps, line);
+  // The most frequent line of all, so it is put together in place.
+  const std::size_t opLength = std::strlen(op);
+  char line[2 * kNumTextMax + 64];
+  if (opLength > 60) {  // operators are short words; a long one takes the slow way
+    NumText text;
+    text.Fixed(PsNum(x), decimals).Add(' ').Fixed(PsNum(y), decimals).Add(' ').Add(op);
+    PsWrite(ps, text.Add('\n'));
+    return;
+  }
+  std::size_t n = NumFixed(line, PsNum(x), decimals);
+  line[n++] = ' ';
+  n += NumFixed(line + n, PsNum(y), decimals);
+  line[n++] = ' ';
+  std::memcpy(line + n, op, opLength);
+  n += opLength;
+  line[n++] = '\n';
+  fwrite_unlocked(line, 1, n, ps.psOut);
 }
 
 void PsStrokeMoveTo(PlotState& ps) {
