@@ -32,7 +32,8 @@ Missing tools are installed from Debian when run as root; otherwise the
 script names the packages and stops. --quick is a short smoke run (small
 inputs, two timed runs); --scale multiplies the input sizes; --render
 writes a small PNG of each program's picture into DIR for looking at;
---keep leaves the generated inputs and outputs in DIR.
+--keep leaves the generated inputs and outputs in DIR; --no-install stops
+with the package names instead of installing.
 """
 import argparse
 import math
@@ -74,11 +75,11 @@ def fail(message):
 
 # ---------------------------------------------------------------- tools
 
-def ensure_tools(tools):
+def ensure_tools(tools, install=True):
     missing = sorted({PACKAGES[t] for t in tools if shutil.which(t) is None})
     if not missing:
         return
-    if os.geteuid() != 0:
+    if os.geteuid() != 0 or not install:
         sys.exit("bench: needs the Debian packages %s; install them with: "
                  "apt-get install -y %s" % (" ".join(missing), " ".join(missing)))
     print("bench: installing %s" % " ".join(missing), flush=True)
@@ -119,32 +120,34 @@ class Command:
         # The checked run may add options that show what was loaded.
         self.check_argv = check_argv or argv
 
-    def run(self, argv=None, capture=False):
-        """Runs once; returns (wall seconds, exit status, stdout text, stderr text)."""
-        argv = argv or self.argv
-        if capture:
-            out = subprocess.PIPE
-        elif self.stdout:
-            out = open(os.path.join(self.cwd, self.stdout), "wb")
-        else:
-            out = subprocess.DEVNULL
+    def run(self, argv=None):
+        """Runs once with standard output captured; returns (exit status,
+        stdout text, stderr text)."""
+        proc = subprocess.run(argv or self.argv, cwd=self.cwd, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if self.stdout:
+            write(os.path.join(self.cwd, self.stdout), proc.stdout)
+        return proc.returncode, proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
+
+    def timed(self, argv=None):
+        """Runs once; returns (wall seconds, CPU seconds, exit status). CPU
+        time is user plus system time of the program, from the kernel's
+        own accounting of the finished process."""
+        out = open(os.path.join(self.cwd, self.stdout), "wb") if self.stdout else subprocess.DEVNULL
         try:
             start = time.perf_counter()
-            proc = subprocess.Popen(argv, cwd=self.cwd, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.PIPE)
-            data, err = proc.communicate()
-            seconds = time.perf_counter() - start
+            proc = subprocess.Popen(argv or self.argv, cwd=self.cwd, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            wall = time.perf_counter() - start
         finally:
-            if out not in (subprocess.PIPE, subprocess.DEVNULL):
+            if out is not subprocess.DEVNULL:
                 out.close()
-        if capture and self.stdout:
-            with open(os.path.join(self.cwd, self.stdout), "wb") as f:
-                f.write(data)
-        text = data.decode("latin-1") if data else ""
-        return seconds, proc.returncode, text, err.decode("latin-1")
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        return wall, usage.ru_utime + usage.ru_stime, proc.returncode
 
     def checked_run(self):
-        _, status, out, err = self.run(self.check_argv, capture=True)
+        status, out, err = self.run(self.check_argv)
         if status != 0:
             fail("%s: exit status %d\n%s%s" % (self.label, status, out[-2000:], err[-2000:]))
         if self.check:
@@ -155,17 +158,18 @@ class Command:
         forks the program from its own small process: a direct child would
         inherit this script's peak as its floor."""
         report = os.path.join(self.cwd, ".peak")
-        _, status, _, err = Command(self.label, [TIME, "-f", "%M", "-o", report] + self.argv,
-                                    self.cwd, self.stdout).run()
+        _, _, status = Command(self.label, [TIME, "-f", "%M", "-o", report] + self.argv,
+                               self.cwd, self.stdout).timed()
         if status != 0:
-            fail("%s: exit status %d under %s\n%s" % (self.label, status, TIME, err[-2000:]))
+            fail("%s: exit status %d under %s" % (self.label, status, TIME))
         with open(report) as f:
             return int(f.read().split()[-1])
 
 
-def compare(mine, others, runs):
+def compare(mine, others, runs, wall):
     """Checks every command once, measures peak memory, then times them in
-    turn (mine, other, mine, other ...). Returns medians and peaks."""
+    turn (mine, other, mine, other ...). Returns the median times (wall or
+    CPU) and the peaks."""
     commands = [mine] + others
     for c in commands:
         c.checked_run()
@@ -173,16 +177,26 @@ def compare(mine, others, runs):
     times = [[] for _ in commands]
     for _ in range(runs):
         for k, c in enumerate(commands):
-            seconds, status, _, err = c.run()
+            wall_s, cpu_s, status = c.timed()
             if status != 0:
-                fail("%s: exit status %d\n%s" % (c.label, status, err[-2000:]))
-            times[k].append(seconds)
+                fail("%s: exit status %d" % (c.label, status))
+            times[k].append(wall_s if wall else cpu_s)
     return [statistics.median(t) for t in times], peaks
 
 
-def line(case, mine, mine_s, ref, ref_s, extra=""):
-    print("%-9s korvid %8.3f s | %-22s %8.3f s | ratio %6.3f%s"
-          % (case, mine_s, ref, ref_s, mine_s / ref_s, extra), flush=True)
+def verdict(value, limit):
+    return "met" if value <= limit else "MISSED"
+
+
+def line(case, mine_s, ref, ref_s, extra="", target=None):
+    """One result line; `target` is the largest ratio the issue on
+    performance asks for, where it asks for one."""
+    ratio = mine_s / ref_s
+    goal = ""
+    if target is not None:
+        goal = " | target ratio <= %.2f %s" % (target, verdict(ratio, target))
+    print("%-9s korvid %8.3f s | %-22s %8.3f s | ratio %6.3f%s%s"
+          % (case, mine_s, ref, ref_s, ratio, goal, extra), flush=True)
 
 
 def mb(kb):
@@ -356,12 +370,20 @@ def write_grid(work, name, nx, ny):
 # ---------------------------------------------------------------- cases
 
 class Bench:
-    def __init__(self, korvid, work, scale, runs, render_dir):
+    def __init__(self, korvid, work, scale, runs, render_dir, wall):
         self.korvid = korvid
+        self.wall = wall
         self.work = work
         self.scale = scale
         self.runs = runs
         self.render_dir = render_dir
+
+    def goal(self, target):
+        """The issue's targets hold for the full sizes only."""
+        return target if self.scale >= 1 else None
+
+    def limit(self, value, bound, text):
+        return " (<= %s %s)" % (text, verdict(value, bound)) if self.goal(bound) else ""
 
     def dir(self, name):
         path = os.path.join(self.work, name)
@@ -378,13 +400,15 @@ class Bench:
                        check=korvid_check(outputs=["plot.ps"])(work))
         ref = Command("hp2xx", ["hp2xx", "-q", "-m", "eps", "-f", "plot.eps", "plot.hgl"], work,
                       check=output_check(work, "plot.eps", b"%!PS"))
-        (t_mine, t_ref), (p_mine, p_ref) = compare(mine, [ref], self.runs)
+        (t_mine, t_ref), (p_mine, p_ref) = compare(mine, [ref], self.runs, self.wall)
         if megabytes == 1:
             render(self.render_dir, case + "-korvid", work, "plot.ps")
             render(self.render_dir, case + "-hp2xx", work, "plot.eps")
-        line(case, mine, t_mine, "hp2xx -q -m eps", t_ref,
-             "  %5.1f MB in | peak korvid %5.1f MB, hp2xx %6.1f MB"
-             % (size / 1e6, mb(p_mine), mb(p_ref)))
+        # At most 0.2 x hp2xx from 10 MB on, in at most 16 MB at every size.
+        line(case, t_mine, "hp2xx -q -m eps", t_ref,
+             " | %5.1f MB in | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
+             % (size / 1e6, mb(p_mine), self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
+             self.goal(0.2) if megabytes >= 10 else None)
 
     # -- GR of a compressed array
 
@@ -434,11 +458,13 @@ class Bench:
         refs = [Command("compress", ["compress", "-d", "-c", "plain.Z"], work,
                         check=decoded("compress")),
                 Command("gzip", ["gzip", "-dc", "plain.Z"], work, check=decoded("gzip"))]
-        (t_mine, t_comp, t_gzip), (p_mine, _, _) = compare(mine, refs, self.runs)
-        extra = "  peak korvid %5.1f MB = field %5.1f MB + %4.1f MB" % (
-            mb(p_mine), field_bytes / 1048576.0, mb(p_mine) - field_bytes / 1048576.0)
-        line(case, mine, t_mine, "compress -d -c", t_comp, extra)
-        line(case, mine, t_mine, "gzip -dc", t_gzip)
+        (t_mine, t_comp, t_gzip), (p_mine, _, _) = compare(mine, refs, self.runs, self.wall)
+        # At most 0.6 x compress, in at most the field's bytes + 8 MiB.
+        over = mb(p_mine) - field_bytes / 1048576.0
+        extra = " | peak korvid %5.1f MB = field %5.1f MB + %4.1f MB%s" % (
+            mb(p_mine), field_bytes / 1048576.0, over, self.limit(over, 8, "+ 8 MB"))
+        line(case, t_mine, "compress -d -c", t_comp, extra, self.goal(0.6))
+        line(case, t_mine, "gzip -dc", t_gzip)
 
     # -- contours
 
@@ -478,10 +504,10 @@ class Bench:
             argv = ["gmt", "grdcontour", "z.nc", "-C" + ",".join("%g" % v for v in levels)] + frame
             label = "gmt grdcontour"
         ref = Command("gmt", argv, work, stdout="gmt.ps", check=ps_output(work, "gmt.ps"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs)
+        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
         render(self.render_dir, case + "-korvid", work, "gl.ps")
         render(self.render_dir, case + "-gmt", work, "gmt.ps")
-        line(case, mine, t_mine, label, t_ref, "  %d x %d, 9 levels" % (n, n))
+        line(case, t_mine, label, t_ref, " | %d x %d, 9 levels" % (n, n))
 
     # -- raster
 
@@ -501,10 +527,10 @@ class Bench:
                        check=korvid_check(commands=23, outputs=["gc.ps"])(work))
         ref = Command("gmt", ["gmt", "grdimage", "z.nc", "-Cclasses.cpt", "-JX15c", "-P"],
                       work, stdout="gmt.ps", check=ps_output(work, "gmt.ps"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs)
+        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
         render(self.render_dir, case + "-korvid", work, "gc.ps")
         render(self.render_dir, case + "-gmt", work, "gmt.ps")
-        line(case, mine, t_mine, "gmt grdimage", t_ref, "  %d x %d, 10 classes" % (n, n))
+        line(case, t_mine, "gmt grdimage", t_ref, " | %d x %d, 10 classes" % (n, n))
 
     # -- arrows
 
@@ -540,10 +566,10 @@ class Bench:
                % (n, n)).encode())
         ref = Command("gnuplot", ["gnuplot", "gv.gp"], work,
                       check=output_check(work, "gnuplot.eps", b"%!PS"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs)
+        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
         render(self.render_dir, case + "-korvid", work, "gv.ps")
         render(self.render_dir, case + "-gnuplot", work, "gnuplot.eps")
-        line(case, mine, t_mine, "gnuplot with vectors", t_ref, "  %d x %d arrows" % (n, n))
+        line(case, t_mine, "gnuplot with vectors", t_ref, " | %d x %d arrows" % (n, n))
 
     # -- text grid
 
@@ -583,8 +609,8 @@ class Bench:
                 fail("gnuplot stats read %s values, %d expected" % (err.strip(), n * n))
 
         ref = Command("gnuplot", ["gnuplot", "gi.gp"], work, check=counted)
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs)
-        line(case, mine, t_mine, "gnuplot stats matrix", t_ref, "  %d values" % (n * n))
+        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
+        line(case, t_mine, "gnuplot stats matrix", t_ref, " | %d values" % (n * n))
 
     # -- macros
 
@@ -611,10 +637,10 @@ class Bench:
                 "korvid", [self.korvid, name], work,
                 check=lambda out, err, base=base, nd=no_dollar: (base(out, err), nd(out, err)),
                 check_argv=[self.korvid, "-hcopy%d.hgl" % count, name])
-        (t_many, t_few), _ = compare(made[4000], [made[10]], self.runs)
-        print("%-9s korvid %8.3f s | %-22s %8.3f s | ratio %6.3f  %d commands, 2 references each"
-              % (case, t_many, "korvid with 10 macros", t_few, t_many / t_few, commands),
-              flush=True)
+        (t_many, t_few), _ = compare(made[4000], [made[10]], self.runs, self.wall)
+        # 4,000 macros may cost at most twice what 10 cost.
+        line(case, t_many, "korvid with 10 macros", t_few,
+             " | %d commands, 2 references each" % commands, self.goal(2.0))
 
 
 CASES = [
@@ -641,6 +667,10 @@ def main():
                         help="run only cases with this name or prefix (repeatable)")
     parser.add_argument("--render", metavar="DIR", help="write PNG renderings here")
     parser.add_argument("--keep", metavar="DIR", help="keep inputs and outputs here")
+    parser.add_argument("--wall", action="store_true",
+                        help="time by the clock on the wall instead of CPU time")
+    parser.add_argument("--no-install", action="store_true",
+                        help="stop when a tool is missing instead of installing it")
     args = parser.parse_args()
 
     scale = args.scale if args.scale else (0.02 if args.quick else 1.0)
@@ -653,7 +683,7 @@ def main():
     tools = [TIME] + [t for c in cases for t in c[1]]
     if args.render:
         tools.append("gs")
-    ensure_tools(tools)
+    ensure_tools(tools, not args.no_install)
     korvid = os.path.abspath(args.korvid) if args.korvid else build_korvid()
     if not os.access(korvid, os.X_OK):
         sys.exit("bench: %s is not an executable" % korvid)
@@ -663,10 +693,11 @@ def main():
         os.makedirs(work, exist_ok=True)
     else:
         work = tempfile.mkdtemp(prefix="korvid_bench_")
-    print("bench: %s, scale %g, median of %d runs after a checked run and a memory run"
-          % (korvid, scale, runs), flush=True)
+    print("bench: %s, scale %g, %s seconds, median of %d runs after a checked run "
+          "and a memory run" % (korvid, scale, "wall" if args.wall else "CPU (user+sys)", runs),
+          flush=True)
     bench = Bench(korvid, work, scale, runs,
-                  os.path.abspath(args.render) if args.render else None)
+                  os.path.abspath(args.render) if args.render else None, args.wall)
     try:
         for _, _, run in cases:
             run(bench)
