@@ -369,6 +369,11 @@ def write_grid(work, name, nx, ny):
 
 # ---------------------------------------------------------------- cases
 
+# korvid's default colours of pens 2 to 11 (percent of 255), so that GMT
+# paints each class as korvid does.
+PEN_RGB = {2: "168/0/0", 3: "0/168/0", 4: "168/168/0", 5: "0/0/168", 6: "168/0/168",
+           7: "0/168/168", 8: "168/168/168", 9: "84/84/84", 10: "255/0/255", 11: "0/255/0"}
+
 class Bench:
     def __init__(self, korvid, work, scale, runs, render_dir, wall):
         self.korvid = korvid
@@ -494,7 +499,8 @@ class Bench:
             with open(os.path.join(work, "levels.cpt"), "w") as f:
                 lo = -1.0
                 for k, level in enumerate(levels + [2.0]):
-                    rgb = "%d/%d/%d" % (25 * k, 120 + 12 * k, 250 - 25 * k)
+                    # Below the lowest level korvid fills nothing.
+                    rgb = PEN_RGB[1 + k] if k else "255/255/255"
                     f.write("%g %s %g %s\n" % (lo, rgb, level, rgb))
                     lo = level
             # -An: no contour labels, as korvid draws none.
@@ -520,8 +526,7 @@ class Bench:
         with open(os.path.join(work, "classes.cpt"), "w") as f:
             for k in range(10):
                 cmds.append("SP%d;GC z %g %g;" % (2 + k, bounds[k], bounds[k + 1]))
-                f.write("%g %d/%d/%d %g %d/%d/%d\n" % (bounds[k], 25 * k, 100, 250 - 25 * k,
-                                                      bounds[k + 1], 25 * k, 100, 250 - 25 * k))
+                f.write("%g %s %g %s\n" % (bounds[k], PEN_RGB[2 + k], bounds[k + 1], PEN_RGB[2 + k]))
         write(os.path.join(work, "gc.hgl"), "".join(cmds).encode())
         mine = Command("korvid", [self.korvid, "gc.hgl"], work,
                        check=korvid_check(commands=23, outputs=["gc.ps"])(work))
