@@ -191,7 +191,7 @@ def verdict(value, limit):
 def line(case, mine_s, ref, ref_s, extra="", target=None):
     """One result line; `target` is the largest ratio the issue on
     performance asks for, where it asks for one."""
-    ratio = mine_s / ref_s
+    ratio = mine_s / max(ref_s, 1e-6)
     goal = ""
     if target is not None:
         goal = " | target ratio <= %.2f %s" % (target, verdict(ratio, target))
@@ -209,10 +209,11 @@ BANNER = re.compile(r"^Korvid Vers\. \d+\.\d+$")
 COUNT = re.compile(r"^(\d+) commands processed$")
 
 
-def korvid_check(commands=None, extra_lines=None, outputs=()):
+def korvid_check(commands=None, extra_lines=None, outputs=(), more=None):
     """A korvid run that printed only its banner and its count (and, when
     given, lines that extra_lines accepts), nothing on standard error, and
-    wrote each of `outputs` (checked in the directory of the run)."""
+    wrote each of `outputs` (checked in the directory of the run); `more`
+    checks what else the run left behind."""
     def check(cwd):
         def inner(out, err):
             lines = out.splitlines()
@@ -234,6 +235,8 @@ def korvid_check(commands=None, extra_lines=None, outputs=()):
                 path = os.path.join(cwd, name)
                 if not os.path.exists(path) or os.path.getsize(path) == 0:
                     fail("korvid wrote no %s" % name)
+            if more:
+                more()
         return inner
     return check
 
@@ -631,16 +634,17 @@ class Bench:
             name = "macros%d.hgl" % count
             write(os.path.join(work, name), ("IN;" + defs + refs).encode())
 
-            def no_dollar(out, err, count=count, inner=None):
+            def substituted(count=count):
+                # The HP-GL copy of the checked run shows what the
+                # interpreter received.
                 with open(os.path.join(work, "copy%d.hgl" % count), "rb") as f:
                     copy = f.read()
                 if b"$" in copy or copy.count(b"PU") < commands:
                     fail("macro references left unreplaced with %d macros" % count)
 
-            base = korvid_check(commands=1 + count + commands)(work)
             made[count] = Command(
                 "korvid", [self.korvid, name], work,
-                check=lambda out, err, base=base, nd=no_dollar: (base(out, err), nd(out, err)),
+                check=korvid_check(commands=1 + count + commands, more=substituted)(work),
                 check_argv=[self.korvid, "-hcopy%d.hgl" % count, name])
         (t_many, t_few), _ = compare(made[4000], [made[10]], self.runs, self.wall)
         # 4,000 macros may cost at most twice what 10 cost.
