@@ -398,6 +398,14 @@ class Bench:
         os.makedirs(path, exist_ok=True)
         return path
 
+    def drawn(self, case, mine, ref, pictures, label, note):
+        """Times a chart case, renders both pictures, prints its line.
+        `pictures`: korvid's output file and the reference's."""
+        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
+        render(self.render_dir, case + "-korvid", mine.cwd, pictures[0])
+        render(self.render_dir, case + "-" + ref.label, ref.cwd, pictures[1])
+        line(case, t_mine, label, t_ref, " | " + note)
+
     # -- plain HP-GL
 
     def hpgl(self, case, megabytes):
@@ -513,10 +521,7 @@ class Bench:
             argv = ["gmt", "grdcontour", "z.nc", "-C" + ",".join("%g" % v for v in levels)] + frame
             label = "gmt grdcontour"
         ref = Command("gmt", argv, work, stdout="gmt.ps", check=ps_output(work, "gmt.ps"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
-        render(self.render_dir, case + "-korvid", work, "gl.ps")
-        render(self.render_dir, case + "-gmt", work, "gmt.ps")
-        line(case, t_mine, label, t_ref, " | %d x %d, 9 levels" % (n, n))
+        self.drawn(case, mine, ref, ("gl.ps", "gmt.ps"), label, "%d x %d, 9 levels" % (n, n))
 
     # -- raster
 
@@ -529,16 +534,15 @@ class Bench:
         with open(os.path.join(work, "classes.cpt"), "w") as f:
             for k in range(10):
                 cmds.append("SP%d;GC z %g %g;" % (2 + k, bounds[k], bounds[k + 1]))
-                f.write("%g %s %g %s\n" % (bounds[k], PEN_RGB[2 + k], bounds[k + 1], PEN_RGB[2 + k]))
+                rgb = PEN_RGB[2 + k]
+                f.write("%g %s %g %s\n" % (bounds[k], rgb, bounds[k + 1], rgb))
         write(os.path.join(work, "gc.hgl"), "".join(cmds).encode())
         mine = Command("korvid", [self.korvid, "gc.hgl"], work,
                        check=korvid_check(commands=23, outputs=["gc.ps"])(work))
         ref = Command("gmt", ["gmt", "grdimage", "z.nc", "-Cclasses.cpt", "-JX15c", "-P"],
                       work, stdout="gmt.ps", check=ps_output(work, "gmt.ps"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
-        render(self.render_dir, case + "-korvid", work, "gc.ps")
-        render(self.render_dir, case + "-gmt", work, "gmt.ps")
-        line(case, t_mine, "gmt grdimage", t_ref, " | %d x %d, 10 classes" % (n, n))
+        self.drawn(case, mine, ref, ("gc.ps", "gmt.ps"), "gmt grdimage",
+                   "%d x %d, 10 classes" % (n, n))
 
     # -- arrows
 
@@ -574,10 +578,8 @@ class Bench:
                % (n, n)).encode())
         ref = Command("gnuplot", ["gnuplot", "gv.gp"], work,
                       check=output_check(work, "gnuplot.eps", b"%!PS"))
-        (t_mine, t_ref), _ = compare(mine, [ref], self.runs, self.wall)
-        render(self.render_dir, case + "-korvid", work, "gv.ps")
-        render(self.render_dir, case + "-gnuplot", work, "gnuplot.eps")
-        line(case, t_mine, "gnuplot with vectors", t_ref, " | %d x %d arrows" % (n, n))
+        self.drawn(case, mine, ref, ("gv.ps", "gnuplot.eps"), "gnuplot with vectors",
+                   "%d x %d arrows" % (n, n))
 
     # -- text grid
 
