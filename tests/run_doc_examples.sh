@@ -3,7 +3,10 @@
 # ```hgl in docs/commands.md is converted as a command file of its own, in a
 # scratch folder holding docs/examples-data/ and examples/data/ (as data/).
 # The block must end with status 0, or with the status N that its fence
-# names as ```hgl exit=N; Ghostscript must accept the PostScript it wrote.
+# names as ```hgl exit=N; it may print error messages only when its fence
+# says `errors`; a block that uses a label-mode command (LB, GA, GI, $$) must
+# set its terminator with DT, since the default one cannot be typed; and
+# Ghostscript must accept the PostScript it wrote.
 #
 # usage: run_doc_examples.sh KORVID
 set -u
@@ -21,6 +24,7 @@ awk -v dir="$work/blocks" '
     status = 0
     if (match($0, /exit=[0-9]+/)) status = substr($0, RSTART + 5, RLENGTH - 5)
     print status > (name ".status"); close(name ".status")
+    print ($0 ~ /errors/ ? 1 : 0) > (name ".errors"); close(name ".errors")
     print NR > (name ".line"); close(name ".line")
     printf "" > (name ".hgl")
     next
@@ -37,6 +41,11 @@ for block in "$work"/blocks/*.hgl; do
   id=$(basename "$block" .hgl)
   line=$(cat "$work/blocks/$id.line")
   want=$(cat "$work/blocks/$id.status")
+  errors_ok=$(cat "$work/blocks/$id.errors")
+  if grep -qE 'LB|GA|GI|[$][$]' "$block" && ! grep -q 'DT' "$block"; then
+    echo "FAIL: example at docs/commands.md:$line uses a label-mode command without DT"
+    failed=1
+  fi
   run=$work/run-$id
   mkdir -p "$run/data"
   cp -r "$root/docs/examples-data/." "$run/"
@@ -46,6 +55,11 @@ for block in "$work"/blocks/*.hgl; do
   got=$?
   if [ "$got" != "$want" ]; then
     echo "FAIL: example at docs/commands.md:$line ended with status $got, not $want:"
+    printf '%s\n' "$out" | head -20; failed=1
+  fi
+  if [ "$errors_ok" = 0 ] && printf '%s\n' "$out" | grep -qE \
+       '^(ERROR|GR:|GV:|GL:|GP:|GD:|GF:|IF:|File |HP-File|GetHp|CrtField|Keine|Nicht|########|invalid|can.t|EOF|input )'; then
+    echo "FAIL: example at docs/commands.md:$line printed an error (mark its fence with errors if it shows one):"
     printf '%s\n' "$out" | head -20; failed=1
   fi
   for ps in "$run"/*.ps "$run"/*.eps; do
