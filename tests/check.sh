@@ -42,9 +42,11 @@ if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     echo "== installing: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
     # shellcheck disable=SC2086  # one word per package
-    apt-get install -y -qq $missing >/dev/null
+    if ! apt-get update -qq || ! apt-get install -y -qq $missing >/dev/null; then
+      echo "!! apt-get could not install: $missing" >&2
+      exit 1
+    fi
   else
     echo "!! missing packages: $missing (install them as root: apt-get install -y $missing)" >&2
     exit 1
