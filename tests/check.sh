@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Debian packages the build and the tests need.
-KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress"
+KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base"
 # Packages of the cairo PDF/SVG/PNG backend; harmless while it is unused.
 KORVID_CAIRO_PACKAGES="libcairo2-dev pkg-config fonts-urw-base35 qpdf librsvg2-bin"
 
@@ -25,6 +25,7 @@ missing_packages() {  # prints the packages of "$@" that are not installed
       make) tool=make ;;
       ghostscript) tool=gs ;;
       ncompress) tool=compress ;;
+      groff-base) tool=groff ;;
       pkg-config) tool=pkg-config ;;
       qpdf) tool=qpdf ;;
       librsvg2-bin) tool=rsvg-convert ;;
