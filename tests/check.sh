@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Debian packages the build and the tests need.
-KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base"
+KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base python3 time"
 # Packages of the cairo PDF/SVG/PNG backend; harmless while it is unused.
 KORVID_CAIRO_PACKAGES="libcairo2-dev pkg-config fonts-urw-base35 qpdf librsvg2-bin"
 
@@ -36,6 +36,12 @@ missing_packages() {  # prints the packages of "$@" that are not installed
     printf '%s ' "$pkg"
   done
 }
+
+# .ci/run installs the same list before it calls this script.
+if [ "${1:-}" = --packages ]; then
+  echo $KORVID_PACKAGES $KORVID_CAIRO_PACKAGES
+  exit 0
+fi
 
 missing=$(missing_packages $KORVID_PACKAGES $KORVID_CAIRO_PACKAGES)
 missing=${missing% }
