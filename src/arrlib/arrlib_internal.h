@@ -29,13 +29,10 @@ enum class ArrCode : int {
   kReadMulDefine,       // ZORIO:ArrReadMul-21
   kReadMulSeek,         // ZORIO:ArrReadMul-22
   kReadMulSwapTable,    // ZORIO:ArrReadMul-23
-  kReadMulElementSize,  // ZORIO:ArrReadMul-24
   kReadMulRedefine,     // ZORIO:ArrReadMul-32
   kReadMulAllocRaw,     // ZORIO:ArrReadMul-33
   kReadMulReadRaw,      // ZORIO:ArrReadMul-34
-  kReadMulStoredLength, // ZORIO:ArrReadMul-44
   kReadMulDecompressed, // ZORIO:ArrReadMul-45
-  kReadMulExpansion,    // ZORIO:ArrReadMul-46
   kReadMulAllocLzw,     // ZORIO:ArrReadMul-47
   kReadClose,           // ZORIO:ArrRead-1
   kSwapMissing,         // ZORIO:ZorDefSwap-2
@@ -50,8 +47,6 @@ enum class ArrCode : int {
   kSwapTooManyFields,   // ZORIO:ZorDefSwap-11
   kSwapTooLong,         // ZORIO:ZorDefSwap-12
   kDefineNumdm,         // ZORARR:ArrDefine-1
-  kDefineElementSize,   // ZORARR:ArrDefine-2
-  kDefineBounds,        // ZORARR:ArrDefine-3
   kDefineSize,          // ZORARR:ArrDefine-4
   kCount
 };

@@ -1,5 +1,6 @@
 // Test helpers of the array-file library: temporary files, fixture paths,
-// the fixture text generator, and running the compress tools.
+// the fixture text generator, hand-packed .Z streams, and running the
+// compress tools.
 #ifndef KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
 #define KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
 
@@ -76,6 +77,25 @@ inline Bytes GenerateText(std::size_t text_bytes, std::size_t noise_bytes,
   out.resize(text_bytes);
   for (std::size_t i = 0; i < noise_bytes; ++i)
     out.push_back(static_cast<unsigned char>(rnd() & 0xFF));
+  return out;
+}
+
+/// A stream of 9-bit codes (no width change), packed least significant bit
+/// first behind the header bytes 1F 9D `flags`.
+inline Bytes Pack9(const std::vector<int>& codes, unsigned char flags = 0x90) {
+  Bytes out = {0x1F, 0x9D, flags};
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (int code : codes) {
+    acc |= static_cast<std::uint32_t>(code) << bits;
+    bits += 9;
+    while (bits >= 8) {
+      out.push_back(static_cast<unsigned char>(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out.push_back(static_cast<unsigned char>(acc & 0xFF));
   return out;
 }
 

@@ -14,6 +14,7 @@
 namespace {
 
 using arrtest::Bytes;
+using arrtest::Pack9;
 
 struct Decoded {
   Bytes out;
@@ -57,25 +58,6 @@ int DecodeFile(const Bytes& stream, long long length, Bytes& out,
   std::fclose(f);
   if (n >= 0) out.resize(static_cast<std::size_t>(n));
   return n;
-}
-
-// A stream of 9-bit codes (no width change), packed least significant bit
-// first behind the header bytes 1F 9D `flags`.
-Bytes Pack9(const std::vector<int>& codes, unsigned char flags = 0x90) {
-  Bytes out = {0x1F, 0x9D, flags};
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (int code : codes) {
-    acc |= static_cast<std::uint32_t>(code) << bits;
-    bits += 9;
-    while (bits >= 8) {
-      out.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      bits -= 8;
-    }
-  }
-  if (bits > 0) out.push_back(static_cast<unsigned char>(acc & 0xFF));
-  return out;
 }
 
 Bytes Str(const char* s) { return Bytes(s, s + std::strlen(s)); }

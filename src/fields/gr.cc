@@ -146,8 +146,16 @@ void CmdGR(RunContext& ctx, char* text) {
   // holding the floats of one element.
   int counts[kMaxDims] = {};
   int ndim = desc.numdm;
-  for (int d = 0; d < ndim; ++d)
-    counts[d] = static_cast<int>(std::int64_t{desc.dim[d].hgh} - desc.dim[d].low + 1);
+  for (int d = 0; d < ndim; ++d) {
+    // Reversed bounds in two dimensions still make a block of positive
+    // size, but no field has a negative count.
+    const std::int64_t extent = std::int64_t{desc.dim[d].hgh} - desc.dim[d].low + 1;
+    if (extent < 1) {
+      ShowMsg("GR: extent=%lld of dimension %d\n", static_cast<long long>(extent), d + 1);
+      return;
+    }
+    counts[d] = static_cast<int>(extent);
+  }
   if (desc.elmsz > 4) {
     if (desc.numdm > kMaxDims - 1) {
       ShowMsg("GR: numdim=%d\n", static_cast<int>(desc.numdm));

@@ -246,6 +246,11 @@ TEST_F(GrTest, FailuresAbandonOnlyTheCommand) {
       "wide5.arr");
   const std::string reversed =
       Write(ArrayFile().Raw("x", 4, {{5, 1}}, numbered(1)), "reversed.arr");
+  // An extent of 0 is an empty array; two reversed ranges make a block of
+  // positive size (-3 x -1 values) but no field.
+  const std::string none = Write(ArrayFile().Raw("x", 4, {{1, 0}}, {}), "none.arr");
+  const std::string backwards =
+      Write(ArrayFile().Raw("x", 4, {{5, 1}, {3, 1}}, numbered(3)), "backwards.arr");
   const std::string huge =
       Write(ArrayFile().Raw("x", 4, {{1, 65536}, {1, 65536}}, {}), "huge.arr");
   struct Case {
@@ -268,9 +273,10 @@ TEST_F(GrTest, FailuresAbandonOnlyTheCommand) {
        false},
       {"f " + good + "[3]", "GR: can't read file " + good + "[3]\n", false},
       {"f " + empty + "[2]", "GR: no array in file " + empty + "[2]\n", false},
-      {"f " + odd, "(ZORIO:ArrReadMul-24)\nGR: can't read file " + odd + "\n", true},
-      {"f " + narrow, "(ZORIO:ArrReadMul-24)\nGR: can't read file " + narrow + "\n",
-       true},
+      {"f " + odd, "GR: elmsz=6 not a multiple of 4\n", false},
+      {"f " + narrow, "GR: elmsz=2 not a multiple of 4\n", false},
+      {"f " + none, "GR: no array in file " + none + "\n", false},
+      {"f " + backwards, "GR: extent=-3 of dimension 1\n", false},
       {"f " + wide5, "GR: numdim=5\n", false},
       {"f " + reversed,
        "(ZORIO:ArrReadMul-21)\nGR: can't read file " + reversed + "\n", true},
