@@ -119,8 +119,17 @@ enum class LzwResult {
   kCorrupt,     // a string longer than any table can make; see `error`
 };
 
+/// The string of a code as a piece of the output already written.
+struct LzwPiece {
+  std::uint32_t offset = 0;  ///< from the first byte of the stream's output
+  std::uint32_t length = 0;
+};
+
 /// Decoder state of one stream. The caller sets next_in/avail_in and
-/// next_out/avail_out and calls LzwInflate until it stops for good.
+/// next_out/avail_out and calls LzwInflate until it stops for good. The
+/// output of one stream is one block: every call goes on writing where the
+/// previous one stopped (next_out advanced by the decoder), because strings
+/// are copied from the bytes written before them.
 struct LzwState {
   const unsigned char* next_in = nullptr;
   std::size_t avail_in = 0;
@@ -142,12 +151,23 @@ struct LzwState {
   int old_code = 0;
   int fin_char = 0;          ///< first byte of the last string
 
-  unsigned char chunk[kLzwMaxBits] = {};  ///< codes of one width, n bytes
+  /// Codes of one width, n bytes, and zeros behind them for reading a
+  /// code as a 4-byte word at any bit offset.
+  unsigned char chunk[kLzwMaxBits + 8] = {};
   int chunk_len = 0;         ///< bytes in `chunk`
   bool chunk_ready = false;  ///< `chunk` complete (or the last, short one)
   int bit_offset = 0;
   int usable_bits = 0;
 
+  /// While the stream keeps to what compress writes, each string is found
+  /// as a piece of the output (`piece`); prefix and suffix are kept as
+  /// well, so that a stream that uses codes compress never writes (a code
+  /// above the next free one, a string code first or right after a clear)
+  /// goes on from there by walking the prefix chains (`chains`).
+  bool chains = false;
+  std::uint32_t last_offset = 0;  ///< the string written last
+  std::uint32_t last_length = 0;
+  LzwPiece piece[kLzwTableSize] = {};
   std::uint16_t prefix[kLzwTableSize] = {};
   std::uint8_t suffix[kLzwTableSize] = {};
   std::uint8_t stack[kLzwTableSize] = {};  ///< one string, last byte first
@@ -161,7 +181,7 @@ struct LzwState {
   int widest = 0;            ///< statistics: widest code taken (bits)
 };
 
-/// A fresh decoder (about 260 KB), or nullptr without memory.
+/// A fresh decoder (about 800 KB), or nullptr without memory.
 LzwState* LzwCreate();
 /// Decodes what the input allows into the output. `final` says that no
 /// input follows the current one.

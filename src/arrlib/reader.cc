@@ -1,7 +1,11 @@
 // Array file reader: walks the records of an array file to the selected
 // one and reads its header, descriptor and data (raw or .Z compressed), in
 // either byte order.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,6 +84,23 @@ long long bytes_left(std::FILE* fp) {
   return end > here ? end - here : 0;
 }
 
+// Asks for large pages for a large block before it is first written: one
+// fault of 2 MB instead of 512 of 4 KB each. Only a hint; where it is not
+// taken, nothing changes.
+void advise_large_pages(void* block, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::size_t kLarge = std::size_t{4} << 20;
+  if (size < kLarge) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(block) + size;
+  (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
 // Reads compressed data: the stream of `stored` bytes decodes into a new
 // block of desc.ttlsz bytes. A damaged record is reported the way the
 // format reports it, with the count decoded, but its claims are not
@@ -97,6 +118,7 @@ int read_compressed(ErrStatus& status, ArrFile& file, const std::string& path,
   if (room > 0) {
     block = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(room), 1));
     if (block == nullptr) return ArrReport(status, ArrCode::kReadMulAllocLzw, size);
+    advise_large_pages(block, static_cast<std::size_t>(room));
   }
   // An empty array still has its stream checked, for the decoder's verdict
   // on the header.
@@ -117,6 +139,7 @@ int read_raw(ErrStatus& status, ArrFile& file, ArrDsc* desc) {
   if (left >= 0 && size > left) return ArrReport(status, ArrCode::kReadMulReadRaw, size);
   void* block = std::calloc(static_cast<std::size_t>(size), 1);
   if (block == nullptr) return ArrReport(status, ArrCode::kReadMulAllocRaw, size);
+  advise_large_pages(block, static_cast<std::size_t>(size));
   desc->start = block;
   if (std::fread(block, 1, static_cast<std::size_t>(size), file.fp) !=
       static_cast<std::size_t>(size))

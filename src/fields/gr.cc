@@ -172,16 +172,18 @@ void CmdGR(RunContext& ctx, char* text) {
     return;
   }
 
-  Field* field = CrtField(ctx.fields, name.c_str(), static_cast<int>(values * 4));
+  // Array blocks and fields are both row-major with the last dimension
+  // fastest, so the field takes the block over as it lies: the values are
+  // held once. The block is the field's from here on, whatever happens.
+  void* values_block = block.desc.start;
+  block.desc.start = nullptr;
+  Field* field =
+      AdoptField(ctx.fields, name.c_str(), values_block, static_cast<int>(values * 4));
   field->ndim = ndim;
   for (int d = 0; d < ndim; ++d) {
     field->axis[d] = FieldAxis{0.0f, 1.0f, counts[d]};
     define_macro(ctx, name, kCountSuffix[d], std::to_string(counts[d]).c_str());
   }
-  // Array blocks and fields are both row-major with the last dimension
-  // fastest, so the values go over as they lie.
-  std::memcpy(field->data, desc.start, static_cast<std::size_t>(values) * 4);
-  (void)ArrFree(&block.desc);
 
   // Grid: values are cell centres of cells whose edges start at xmin, so an
   // array counted from 1 starts half a step above it.
