@@ -119,10 +119,12 @@ enum class LzwResult {
   kCorrupt,     // a string longer than any table can make; see `error`
 };
 
-/// The string of a code as a piece of the output already written.
+/// The string of a code as a piece of the output already written, and the
+/// code it extends by its last byte.
 struct LzwPiece {
   std::uint32_t offset = 0;  ///< from the first byte of the stream's output
-  std::uint32_t length = 0;
+  std::uint16_t length = 0;  ///< 0: never entered; at most 65282
+  std::uint16_t prefix = 0;
 };
 
 /// Decoder state of one stream. The caller sets next_in/avail_in and
@@ -160,10 +162,11 @@ struct LzwState {
   int usable_bits = 0;
 
   /// While the stream keeps to what compress writes, each string is found
-  /// as a piece of the output (`piece`); prefix and suffix are kept as
-  /// well, so that a stream that uses codes compress never writes (a code
-  /// above the next free one, a string code first or right after a clear)
-  /// goes on from there by walking the prefix chains (`chains`).
+  /// as a piece of the output (`piece`). A stream that uses a code compress
+  /// never writes (a code above the next free one, a string code first or
+  /// right after a clear) goes on from there by walking the prefix chains
+  /// (`chains`), with prefix and suffix made from the pieces; set before
+  /// the first call, `chains` decodes the whole stream so.
   bool chains = false;
   std::uint32_t last_offset = 0;  ///< the string written last
   std::uint32_t last_length = 0;
@@ -181,7 +184,7 @@ struct LzwState {
   int widest = 0;            ///< statistics: widest code taken (bits)
 };
 
-/// A fresh decoder (about 800 KB), or nullptr without memory.
+/// A fresh decoder (about 780 KB), or nullptr without memory.
 LzwState* LzwCreate();
 /// Decodes what the input allows into the output. `final` says that no
 /// input follows the current one.

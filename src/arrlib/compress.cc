@@ -190,11 +190,14 @@ LzwResult chain_code(LzwState* s, long code) {
 
 // Whether `code` is one that compress never writes at this point of a
 // stream: the first code or the one after a clear must be a byte, and no
-// code may lie above the next free one. From such a code on, strings are
-// no longer pieces of the output, and the chains take over.
+// code may lie above the next free one, nor equal it when the table has no
+// room for it. From such a code on, the string of the code last taken may
+// differ from the bytes written last, so strings are no longer pieces of
+// the output, and the chains take over.
 inline bool strays(const LzwState* s, long code) {
   if (!s->started) return code >= 256;
-  if (code >= s->free_code) return code > s->free_code || s->after_clear;
+  if (code >= s->free_code)
+    return code > s->free_code || s->after_clear || s->free_code >= (1L << s->maxbits);
   return false;
 }
 
@@ -209,22 +212,36 @@ inline void copy_wide(unsigned char* to, const unsigned char* from, std::uint32_
   }
 }
 
-// Enters the string written last and the first byte of the current one as
-// the next free code.
-inline void enter(LzwState* s, int first) {
-  if (s->free_code >= (1L << s->maxbits)) return;
-  const auto f = static_cast<std::size_t>(s->free_code);
-  s->piece[f] = LzwPiece{s->last_offset, s->last_length + 1};
-  s->prefix[f] = static_cast<std::uint16_t>(s->old_code);
-  s->suffix[f] = static_cast<std::uint8_t>(first);
-  ++s->free_code;
+// Turns from pieces to chains: every code ever entered gets the prefix
+// and suffix it would have had all along (the suffix is the last byte of
+// its piece; entries of earlier tables keep theirs, as the chains would),
+// and the first byte of the string written last.
+void take_chains(LzwState* s, const unsigned char* base) {
+  for (std::size_t c = 256; c < static_cast<std::size_t>(kLzwTableSize); ++c) {
+    const LzwPiece& p = s->piece[c];
+    if (p.length == 0) continue;
+    s->prefix[c] = p.prefix;
+    s->suffix[c] = base[p.offset + p.length - 1u];
+  }
+  if (s->started) s->fin_char = base[s->last_offset];
+  s->chains = true;
+}
+
+// Enters the string written last and the first byte of the one after it
+// as the next free code.
+inline void enter(LzwPiece* piece, long& free_code, long table_end,
+                  std::uint32_t last_offset, std::uint32_t last_length, int old_code) {
+  if (free_code >= table_end) return;
+  piece[free_code] = LzwPiece{last_offset, static_cast<std::uint16_t>(last_length + 1),
+                              static_cast<std::uint16_t>(old_code)};
+  ++free_code;
 }
 
 // One code of a stream as compress writes it, byte by byte near the end of
 // the output. `base` is the first byte of the stream's output.
 LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
   if (strays(s, code)) {
-    s->chains = true;
+    take_chains(s, base);
     return chain_code(s, code);
   }
   const auto pos = static_cast<std::uint32_t>(s->total_out);
@@ -235,7 +252,6 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
     --s->avail_out;
     ++s->total_out;
     s->old_code = static_cast<int>(code);
-    s->fin_char = static_cast<int>(code);
     s->last_offset = pos;
     s->last_length = 1;
     return kGoOn;
@@ -257,8 +273,8 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
     from = s->piece[code].offset;
     length = s->piece[code].length;
   }
-  const int first = code < 256 ? static_cast<int>(code) : base[from];
-  enter(s, first);
+  enter(s->piece, s->free_code, 1L << s->maxbits, s->last_offset, s->last_length,
+        s->old_code);
   // Byte by byte, so that the last byte of a string made of the one before
   // is copied from its own first byte.
   const std::uint32_t fits =
@@ -272,19 +288,21 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
   s->avail_out -= fits;
   s->total_out += fits;
   s->old_code = static_cast<int>(code);
-  s->fin_char = first;
   s->last_offset = pos;
   s->last_length = length;
   return fits == length ? kGoOn : fail(s, LzwResult::kOutputFull);
 }
 
 // Decodes codes of a stream as compress writes it as long as whole chunks
-// are in the input and the output has room for the longest string and a
-// block of 16 bytes. Stops before a code it leaves to piece_code or
-// chain_code (a straying code, a short chunk, the end of the output), with
-// the state as that code finds it.
+// are in the input and the output has room for the string and a block of
+// 16 bytes. Stops before a code it leaves to piece_code or chain_code (a
+// straying code, a short chunk, the end of the output), with the state as
+// that code finds it.
 void piece_run(LzwState* s, unsigned char* base) {
   constexpr std::size_t kSlack = 16;
+  // A chunk is read where it lies in the input when 8 bytes more follow it
+  // there (codes are read as 4-byte words); else from the state's copy.
+  constexpr std::size_t kReadAhead = 8;
   int n_bits = s->n_bits;
   long maxcode = s->maxcode;
   long free_code = s->free_code;
@@ -294,16 +312,15 @@ void piece_run(LzwState* s, unsigned char* base) {
   bool after_clear = s->after_clear;
   const unsigned char* in = s->next_in;
   std::size_t in_left = s->avail_in;
+  const unsigned char* chunk = s->chunk;
   auto pos = static_cast<std::uint32_t>(s->total_out);
   std::size_t room = s->avail_out;
   std::uint32_t last_offset = s->last_offset;
   std::uint32_t last_length = s->last_length;
   int old_code = s->old_code;
-  int fin_char = s->fin_char;
   const long table_end = 1L << s->maxbits;
   const bool block_mode = s->block_mode;
   LzwPiece* const piece = s->piece;
-  unsigned char* const chunk = s->chunk;
 
   for (;;) {
     if (bit >= usable || free_code > maxcode || clear_pending) {
@@ -315,14 +332,20 @@ void piece_run(LzwState* s, unsigned char* base) {
         bits = kInitBits;
         largest = (1L << kInitBits) - 1;
       }
-      if (bits > kLzwMaxBits || in_left < static_cast<std::size_t>(bits)) break;
+      const auto chunk_bytes = static_cast<std::size_t>(bits);
+      if (bits > kLzwMaxBits || in_left < chunk_bytes) break;
       n_bits = bits;
       maxcode = largest;
       clear_pending = false;
-      std::memset(chunk, 0, sizeof s->chunk);
-      std::memcpy(chunk, in, static_cast<std::size_t>(n_bits));
-      in += n_bits;
-      in_left -= static_cast<std::size_t>(n_bits);
+      if (in_left >= chunk_bytes + kReadAhead) {
+        chunk = in;
+      } else {
+        std::memset(s->chunk, 0, sizeof s->chunk);
+        std::memcpy(s->chunk, in, chunk_bytes);
+        chunk = s->chunk;
+      }
+      in += chunk_bytes;
+      in_left -= chunk_bytes;
       s->total_in += n_bits;
       s->chunk_len = n_bits;
       bit = 0;
@@ -341,7 +364,9 @@ void piece_run(LzwState* s, unsigned char* base) {
         ++s->clears;
         continue;
       }
-      if (code > free_code || (code == free_code && after_clear)) break;  // strays
+      if (code > free_code ||
+          (code == free_code && (after_clear || free_code >= table_end)))
+        break;  // strays
       if (code == free_code) {
         from = last_offset;
         length = last_length + 1;
@@ -355,21 +380,14 @@ void piece_run(LzwState* s, unsigned char* base) {
     }
     bit += n_bits;
     after_clear = false;
-    const int first = code < 256 ? static_cast<int>(code) : base[from];
-    if (free_code < table_end) {
-      const auto f = static_cast<std::size_t>(free_code);
-      piece[f] = LzwPiece{last_offset, last_length + 1};
-      s->prefix[f] = static_cast<std::uint16_t>(old_code);
-      s->suffix[f] = static_cast<std::uint8_t>(first);
-      ++free_code;
-    }
+    enter(piece, free_code, table_end, last_offset, last_length, old_code);
     unsigned char* const out = base + pos;
     if (code < 256) {
       out[0] = static_cast<unsigned char>(code);
     } else if (from + length > pos) {
       // The string written last and its own first byte.
       copy_wide(out, base + from, length - 1);
-      out[length - 1] = static_cast<unsigned char>(first);
+      out[length - 1] = base[from];
     } else {
       copy_wide(out, base + from, length);
     }
@@ -378,9 +396,12 @@ void piece_run(LzwState* s, unsigned char* base) {
     pos += length;
     room -= length;
     old_code = static_cast<int>(code);
-    fin_char = first;
   }
 
+  if (chunk != s->chunk) {
+    std::memset(s->chunk, 0, sizeof s->chunk);
+    std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
+  }
   s->n_bits = n_bits;
   s->maxcode = maxcode;
   s->free_code = free_code;
@@ -396,7 +417,6 @@ void piece_run(LzwState* s, unsigned char* base) {
   s->last_offset = last_offset;
   s->last_length = last_length;
   s->old_code = old_code;
-  s->fin_char = fin_char;
 }
 
 }  // namespace
