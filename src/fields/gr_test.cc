@@ -1,8 +1,13 @@
 // GR: array files written here in both byte orders, raw and compressed, loaded
 // as fields with their grid and macros; failures that abandon only the command.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -212,6 +217,68 @@ TEST_F(GrTest, ReadsCompressedRecordsAndRecordSelectors) {
   EXPECT_EQ(std::memcmp(field->data, text.data(), text.size()), 0);
   EXPECT_EQ(MacroValue(ctx, "z.xmax"), "17.5");
   EXPECT_EQ(MacroValue(ctx, "z.ymax"), "25.0");
+}
+
+TEST_F(GrTest, AFieldHoldsItsValuesOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit does not go with AddressSanitizer";
+#else
+  if (!arrtest::HaveTool("compress")) {
+    GTEST_SKIP() << "\n*** compress (package ncompress) is not installed: GR's "
+                    "memory for a large compressed array is NOT checked. ***\n";
+  }
+  // 40 MB of zero floats as one compressed record; a child process loads
+  // it with 64 MB of address space to spare, room for the values once but
+  // not twice (the child checks that first).
+  constexpr int kValues = 10 << 20;
+  const std::string plain = dir_.File("zeros");
+  {
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> zeros(1 << 20, 0);
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+    std::fclose(f);
+  }
+  ASSERT_EQ(arrtest::RunTool("compress -c", plain, plain + ".Z"), 0);
+  const std::string path =
+      Write(ArrayFile().Compressed("big", 4, {{1, kValues}}, arrtest::ReadFile(plain + ".Z")),
+            "big.arr");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
+    std::fclose(statm);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+        (64u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    void* twice = std::malloc(std::size_t{80} << 20);
+    if (twice != nullptr) _exit(2);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
+    RunContext ctx;
+    std::string text = "big " + path;
+    text.resize(kCmdBufferSize);
+    try {
+      CmdGR(ctx, text.data());
+    } catch (const RunExit&) {
+      _exit(1);
+    }
+    const Field* field = FindField(ctx.fields, "big");
+    if (field == nullptr || field->nbytes != 4 * kValues || field->data[kValues - 1] != 0.0f)
+      _exit(1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "the address space limit did not hold";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST_F(GrTest, ItemsAreCutAndTildeStandsForTheInputDirectory) {
