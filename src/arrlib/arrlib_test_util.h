@@ -4,6 +4,9 @@
 #ifndef KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
 #define KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +100,25 @@ inline Bytes Pack9(const std::vector<int>& codes, unsigned char flags = 0x90) {
   }
   if (bits > 0) out.push_back(static_cast<unsigned char>(acc & 0xFF));
   return out;
+}
+
+/// In a child process: limits the address space to what the process uses
+/// now and `spare` bytes more, and checks that a block of `too_large`
+/// bytes can then not be had. Returns false when either fails.
+inline bool LimitAddressSpace(std::size_t spare, std::size_t too_large) {
+  long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return false;
+  const bool read = std::fscanf(statm, "%ld", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return false;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + spare;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  void* block = std::malloc(too_large);
+  std::free(block);
+  return block == nullptr;
 }
 
 inline bool HaveTool(const char* name) {

@@ -133,6 +133,21 @@ bool push(LzwState* s, int byte) {
 // Result of one code that lets decoding go on.
 constexpr LzwResult kGoOn = LzwResult::kNeedInput;
 
+// Takes a clear code: the table starts again. The code after a clear is
+// read at 9 bits from a fresh chunk and taken as it is, even another 256.
+bool took_clear(LzwState* s, long code) {
+  if (code == kClearCode && s->block_mode && !s->after_clear) {
+    for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
+    s->free_code = 256;
+    s->clear_pending = true;
+    s->after_clear = true;
+    ++s->clears;
+    return true;
+  }
+  s->after_clear = false;
+  return false;
+}
+
 // One code by walking its prefix chain: every stream can be decoded so.
 LzwResult chain_code(LzwState* s, long code) {
   if (!s->started) {
@@ -143,17 +158,7 @@ LzwResult chain_code(LzwState* s, long code) {
     push(s, s->fin_char);
     return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
   }
-  if (code == kClearCode && s->block_mode && !s->after_clear) {
-    // Start the table again. The code after a clear is read at 9 bits
-    // from a fresh chunk and taken as it is, even another 256.
-    for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
-    s->free_code = 256;
-    s->clear_pending = true;
-    s->after_clear = true;
-    ++s->clears;
-    return kGoOn;
-  }
-  s->after_clear = false;
+  if (took_clear(s, code)) return kGoOn;
 
   const long incode = code;
   if (code >= s->free_code) {
@@ -256,14 +261,7 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
     s->last_length = 1;
     return kGoOn;
   }
-  if (code == kClearCode && s->block_mode && !s->after_clear) {
-    s->free_code = 256;
-    s->clear_pending = true;
-    s->after_clear = true;
-    ++s->clears;
-    return kGoOn;
-  }
-  s->after_clear = false;
+  if (took_clear(s, code)) return kGoOn;
   std::uint32_t from = 0;
   std::uint32_t length = 1;
   if (code == s->free_code) {  // the string written last and its first byte

@@ -2,7 +2,6 @@
 // compressed, with several records; record selection, the FORMAT item, and
 // bad input of every kind.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -667,17 +666,7 @@ TEST_F(ReaderTest, TwoGigabyteClaimsReadInLittleMemory) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
-    std::fclose(statm);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-        (64u << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    void* large = std::calloc(1u << 30, 1);
-    if (large != nullptr) _exit(2);
+    if (!arrtest::LimitAddressSpace(std::size_t{64} << 20, std::size_t{1} << 30)) _exit(2);
     if (std::freopen(log_file.c_str(), "w", stdout) == nullptr) _exit(3);
     ErrStatus st;
     char header[kArrHeaderSize];
@@ -694,7 +683,7 @@ TEST_F(ReaderTest, TwoGigabyteClaimsReadInLittleMemory) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "the address space limit did not hold";
+  ASSERT_NE(WEXITSTATUS(status), 2) << "no address space limit could be set";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const Bytes log = arrtest::ReadFile(log_file);
   EXPECT_EQ(std::string(log.begin(), log.end()),

@@ -1,7 +1,6 @@
 // GR: array files written here in both byte orders, raw and compressed, loaded
 // as fields with their grid and macros; failures that abandon only the command.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,17 +247,7 @@ TEST_F(GrTest, AFieldHoldsItsValuesOnce) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
-    std::fclose(statm);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-        (64u << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    void* twice = std::malloc(std::size_t{80} << 20);
-    if (twice != nullptr) _exit(2);
+    if (!arrtest::LimitAddressSpace(std::size_t{64} << 20, std::size_t{80} << 20)) _exit(2);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
     RunContext ctx;
     std::string text = "big " + path;
@@ -276,7 +265,7 @@ TEST_F(GrTest, AFieldHoldsItsValuesOnce) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "the address space limit did not hold";
+  ASSERT_NE(WEXITSTATUS(status), 2) << "no address space limit could be set";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
 }
