@@ -120,10 +120,11 @@ enum class LzwResult {
 };
 
 /// The string of a code as a piece of the output already written, and the
-/// code it extends by its last byte.
+/// code it extends by its last byte. A byte (codes 0 to 255) is the piece
+/// where it was first written.
 struct LzwPiece {
   std::uint32_t offset = 0;  ///< from the first byte of the stream's output
-  std::uint16_t length = 0;  ///< 0: never entered; at most 65282
+  std::uint16_t length = 0;  ///< 0: never entered (not yet written); at most 65282
   std::uint16_t prefix = 0;
 };
 

@@ -352,38 +352,46 @@ void piece_run(LzwState* s, unsigned char* base) {
     }
     const long code = code_at(chunk, bit, n_bits);
     std::uint32_t from = 0;
-    std::uint32_t length = 1;
-    if (code >= 256) {
-      if (code == kClearCode && block_mode && !after_clear) {
+    std::uint32_t length = 0;
+    if (code < free_code && (code != kClearCode || !block_mode)) {
+      // A byte is copied like a string from where it was first written;
+      // only its first time goes the long way.
+      from = piece[code].offset;
+      length = piece[code].length;
+      if (length == 0) {
+        if (room < kSlack) break;
         bit += n_bits;
-        free_code = 256;
-        clear_pending = true;
-        after_clear = true;
-        ++s->clears;
+        after_clear = false;
+        enter(piece, free_code, table_end, last_offset, last_length, old_code);
+        base[pos] = static_cast<unsigned char>(code);
+        piece[code] = LzwPiece{pos, 1, 0};
+        last_offset = pos;
+        last_length = 1;
+        ++pos;
+        --room;
+        old_code = static_cast<int>(code);
         continue;
       }
-      if (code > free_code ||
-          (code == free_code && (after_clear || free_code >= table_end)))
-        break;  // strays
-      if (code == free_code) {
-        from = last_offset;
-        length = last_length + 1;
-      } else {
-        from = piece[code].offset;
-        length = piece[code].length;
-      }
-      if (length + kSlack > room) break;
-    } else if (room < kSlack) {
-      break;
+    } else if (code == kClearCode && block_mode && !after_clear) {
+      bit += n_bits;
+      free_code = 256;
+      clear_pending = true;
+      after_clear = true;
+      ++s->clears;
+      continue;
+    } else if (code == free_code && !after_clear && free_code < table_end) {
+      // The string written last and its own first byte.
+      from = last_offset;
+      length = last_length + 1;
+    } else {
+      break;  // strays
     }
+    if (length + kSlack > room) break;
     bit += n_bits;
     after_clear = false;
     enter(piece, free_code, table_end, last_offset, last_length, old_code);
     unsigned char* const out = base + pos;
-    if (code < 256) {
-      out[0] = static_cast<unsigned char>(code);
-    } else if (from + length > pos) {
-      // The string written last and its own first byte.
+    if (from + length > pos) {
       copy_wide(out, base + from, length - 1);
       out[length - 1] = base[from];
     } else {
