@@ -234,8 +234,9 @@ int ArrReadMul(ErrStatus& status, const char* name, int /*count*/,
     int result = compressed ? read_compressed(status, file, selected.path, desc, stored)
                             : read_raw(status, file, desc);
     if (result < 0) return result;
-    // An empty array (ttlsz 0) has no block and no elements to convert.
-    if (file.bigEndian && desc->start != nullptr) {
+    // An empty array (ttlsz 0) has no block and no elements to convert; a
+    // table that fits the elements needs an element size above 0.
+    if (file.bigEndian && desc->start != nullptr && desc->elmsz > 0) {
       auto* element = static_cast<unsigned char*>(desc->start);
       const auto step = static_cast<std::size_t>(desc->elmsz);
       const auto count = static_cast<std::size_t>(desc->ttlsz / desc->elmsz);
