@@ -43,10 +43,11 @@ inline void ParseHeader(const char* text) {
   }
 }
 
-// A block the reader hands out must hold exactly what its descriptor says.
+// A block the reader hands out must hold exactly what its descriptor says;
+// an empty array has none.
 inline void CheckArray(const ArrDsc& desc) {
   if (desc.start == nullptr) return;
-  if (desc.numdm < 0 || desc.numdm > kArrMaxDims || desc.elmsz < 1) __builtin_trap();
+  if (desc.numdm < 0 || desc.numdm > kArrMaxDims || desc.ttlsz < 1) __builtin_trap();
   long long size = desc.elmsz;
   for (int k = 0; k < desc.numdm; ++k)
     size *= static_cast<long long>(desc.dim[k].hgh) - desc.dim[k].low + 1;

@@ -1,8 +1,9 @@
 // Fuzz target: the .Z decoder alone on arbitrary streams.
 //
-// The input is the stream. It is decoded three ways, which must agree:
-// whole, in small pieces (the piece size taken from the input length), and
-// through LzwDecode from a file; then once more into a small output, which
+// The input is the stream. It is decoded four ways, which must agree:
+// whole, in small pieces (the piece size taken from the input length), by
+// walking the prefix chains of every code, and through LzwDecode from a
+// file; then once more into a small output, which
 // must give a prefix of the same bytes. No stream may decode to more than
 // LzwMaxOutput promises, since the reader sizes its checks by that bound.
 #include <algorithm>
@@ -25,10 +26,11 @@ struct Decoded {
 };
 
 Decoded inflate(const std::uint8_t* data, std::size_t size, std::size_t piece,
-                std::size_t room) {
+                std::size_t room, bool chains = false) {
   Decoded d;
   LzwState* s = LzwCreate();
   if (s == nullptr) std::abort();
+  s->chains = chains;
   d.out.assign(room, 0);
   s->next_out = d.out.data();
   s->avail_out = room;
@@ -58,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + size % 7;
   const Decoded pieces = inflate(data, size, piece, kOutputMax);
   if (pieces.result != whole.result || pieces.out != whole.out) __builtin_trap();
+
+  // Strings copied from the output must be what walking the chains makes.
+  const Decoded walked = inflate(data, size, size > 0 ? size : 1, kOutputMax, true);
+  if (walked.result != whole.result || walked.out != whole.out) __builtin_trap();
 
   const std::size_t small = size % 97;
   const Decoded cut = inflate(data, size, piece, small);

@@ -93,8 +93,9 @@ struct ArrDsc {
 /// `elmsz` 0 clears the descriptor. `elmsz` > 0 takes `numdm` and then
 /// `numdm` pairs low, high (missing values count as 0) and derives.
 /// `elmsz` < 0 keeps elmsz, numdm and the bounds and derives only.
-/// Deriving fails for a number of dimensions outside 0..5, an element size
-/// below 1, an extent below 1, or a size or offset beyond 32 bits.
+/// Deriving fails for a number of dimensions outside 0..5, a negative size,
+/// and a size, byte distance or offset beyond 32 bits. An element
+/// size or an extent of 0 gives an empty array (ttlsz 0).
 /// Returns 0, or the negative status word after a report.
 int ArrDefineList(ErrStatus& status, ArrDsc* desc, int elmsz,
                   const int* args, int nargs);

@@ -29,13 +29,10 @@ enum class ArrCode : int {
   kReadMulDefine,       // ZORIO:ArrReadMul-21
   kReadMulSeek,         // ZORIO:ArrReadMul-22
   kReadMulSwapTable,    // ZORIO:ArrReadMul-23
-  kReadMulElementSize,  // ZORIO:ArrReadMul-24
   kReadMulRedefine,     // ZORIO:ArrReadMul-32
   kReadMulAllocRaw,     // ZORIO:ArrReadMul-33
   kReadMulReadRaw,      // ZORIO:ArrReadMul-34
-  kReadMulStoredLength, // ZORIO:ArrReadMul-44
   kReadMulDecompressed, // ZORIO:ArrReadMul-45
-  kReadMulExpansion,    // ZORIO:ArrReadMul-46
   kReadMulAllocLzw,     // ZORIO:ArrReadMul-47
   kReadClose,           // ZORIO:ArrRead-1
   kSwapMissing,         // ZORIO:ZorDefSwap-2
@@ -50,8 +47,6 @@ enum class ArrCode : int {
   kSwapTooManyFields,   // ZORIO:ZorDefSwap-11
   kSwapTooLong,         // ZORIO:ZorDefSwap-12
   kDefineNumdm,         // ZORARR:ArrDefine-1
-  kDefineElementSize,   // ZORARR:ArrDefine-2
-  kDefineBounds,        // ZORARR:ArrDefine-3
   kDefineSize,          // ZORARR:ArrDefine-4
   kCount
 };
@@ -124,8 +119,20 @@ enum class LzwResult {
   kCorrupt,     // a string longer than any table can make; see `error`
 };
 
+/// The string of a code as a piece of the output already written, and the
+/// code it extends by its last byte. A byte (codes 0 to 255) is the piece
+/// where it was first written.
+struct LzwPiece {
+  std::uint32_t offset = 0;  ///< from the first byte of the stream's output
+  std::uint16_t length = 0;  ///< 0: never entered (not yet written); at most 65282
+  std::uint16_t prefix = 0;
+};
+
 /// Decoder state of one stream. The caller sets next_in/avail_in and
-/// next_out/avail_out and calls LzwInflate until it stops for good.
+/// next_out/avail_out and calls LzwInflate until it stops for good. The
+/// output of one stream is one block: every call goes on writing where the
+/// previous one stopped (next_out advanced by the decoder), because strings
+/// are copied from the bytes written before them.
 struct LzwState {
   const unsigned char* next_in = nullptr;
   std::size_t avail_in = 0;
@@ -147,12 +154,24 @@ struct LzwState {
   int old_code = 0;
   int fin_char = 0;          ///< first byte of the last string
 
-  unsigned char chunk[kLzwMaxBits] = {};  ///< codes of one width, n bytes
+  /// Codes of one width, n bytes, and zeros behind them for reading a
+  /// code as a 4-byte word at any bit offset.
+  unsigned char chunk[kLzwMaxBits + 8] = {};
   int chunk_len = 0;         ///< bytes in `chunk`
   bool chunk_ready = false;  ///< `chunk` complete (or the last, short one)
   int bit_offset = 0;
   int usable_bits = 0;
 
+  /// While the stream keeps to what compress writes, each string is found
+  /// as a piece of the output (`piece`). A stream that uses a code compress
+  /// never writes (a code above the next free one, a string code first or
+  /// right after a clear) goes on from there by walking the prefix chains
+  /// (`chains`), with prefix and suffix made from the pieces; set before
+  /// the first call, `chains` decodes the whole stream so.
+  bool chains = false;
+  std::uint32_t last_offset = 0;  ///< the string written last
+  std::uint32_t last_length = 0;
+  LzwPiece piece[kLzwTableSize] = {};
   std::uint16_t prefix[kLzwTableSize] = {};
   std::uint8_t suffix[kLzwTableSize] = {};
   std::uint8_t stack[kLzwTableSize] = {};  ///< one string, last byte first
@@ -166,7 +185,7 @@ struct LzwState {
   int widest = 0;            ///< statistics: widest code taken (bits)
 };
 
-/// A fresh decoder (about 260 KB), or nullptr without memory.
+/// A fresh decoder (about 780 KB), or nullptr without memory.
 LzwState* LzwCreate();
 /// Decodes what the input allows into the output. `final` says that no
 /// input follows the current one.

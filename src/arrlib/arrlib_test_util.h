@@ -1,7 +1,11 @@
 // Test helpers of the array-file library: temporary files, fixture paths,
-// the fixture text generator, and running the compress tools.
+// the fixture text generator, hand-packed .Z streams, and running the
+// compress tools.
 #ifndef KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
 #define KORVID_ARRLIB_ARRLIB_TEST_UTIL_H_
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +81,44 @@ inline Bytes GenerateText(std::size_t text_bytes, std::size_t noise_bytes,
   for (std::size_t i = 0; i < noise_bytes; ++i)
     out.push_back(static_cast<unsigned char>(rnd() & 0xFF));
   return out;
+}
+
+/// A stream of 9-bit codes (no width change), packed least significant bit
+/// first behind the header bytes 1F 9D `flags`.
+inline Bytes Pack9(const std::vector<int>& codes, unsigned char flags = 0x90) {
+  Bytes out = {0x1F, 0x9D, flags};
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (int code : codes) {
+    acc |= static_cast<std::uint32_t>(code) << bits;
+    bits += 9;
+    while (bits >= 8) {
+      out.push_back(static_cast<unsigned char>(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out.push_back(static_cast<unsigned char>(acc & 0xFF));
+  return out;
+}
+
+/// In a child process: limits the address space to what the process uses
+/// now and `spare` bytes more, and checks that a block of `too_large`
+/// bytes can then not be had. Returns false when either fails.
+inline bool LimitAddressSpace(std::size_t spare, std::size_t too_large) {
+  long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return false;
+  const bool read = std::fscanf(statm, "%ld", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return false;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + spare;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  void* block = std::malloc(too_large);
+  std::free(block);
+  return block == nullptr;
 }
 
 inline bool HaveTool(const char* name) {

@@ -2,7 +2,9 @@
 // to 16 bits, least significant bit first, with table clearing in block mode.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "arrlib/arrlib_internal.h"
@@ -18,7 +20,7 @@ constexpr int kClearCode = 256;
 constexpr int kFirstFree = 257;
 
 // Input block LzwDecode reads from the file at a time.
-constexpr std::size_t kReadBlock = 4096;
+constexpr std::size_t kReadBlock = 1 << 16;
 
 // Code width `bits`: its largest code, 2^bits - 1, or 2^maxbits at maxbits.
 long largest_code(int bits, int maxbits) {
@@ -35,6 +37,18 @@ void start_stream(LzwState* s) {
     s->suffix[c] = static_cast<std::uint8_t>(c);
   }
   s->free_code = s->block_mode ? kFirstFree : 256;
+}
+
+// The `bits`-bit code at bit `offset` of a chunk, least significant bit
+// first. The chunk has zeros behind its bytes, so a 4-byte word can be read
+// at any code of it.
+inline long code_at(const unsigned char* chunk, int offset, int bits) {
+  const unsigned char* p = chunk + (offset >> 3);
+  const std::uint32_t word = static_cast<std::uint32_t>(p[0]) |
+                             static_cast<std::uint32_t>(p[1]) << 8 |
+                             static_cast<std::uint32_t>(p[2]) << 16 |
+                             static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<long>((word >> (offset & 7)) & ((1u << bits) - 1));
 }
 
 // Fills the chunk of the current width from the input. Codes of one width
@@ -87,11 +101,7 @@ long next_code(LzwState* s, bool final) {
   // one code, whose bits beyond that byte are 0 (the buffer was cleared).
   // Every later code lies within the chunk, as bit_offset < usable_bits =
   // 8 * chunk_len - n_bits + 1.
-  long code = 0;
-  for (int i = 0; i < s->n_bits; ++i) {
-    int bit = s->bit_offset + i;
-    code |= static_cast<long>((s->chunk[bit >> 3] >> (bit & 7)) & 1) << i;
-  }
+  long code = code_at(s->chunk, s->bit_offset, s->n_bits);
   s->bit_offset += s->n_bits;
   s->widest = std::max(s->widest, s->n_bits);
   return code;
@@ -118,6 +128,301 @@ bool push(LzwState* s, int byte) {
   if (s->stack_len >= kLzwTableSize) return false;
   s->stack[s->stack_len++] = static_cast<std::uint8_t>(byte);
   return true;
+}
+
+// Result of one code that lets decoding go on.
+constexpr LzwResult kGoOn = LzwResult::kNeedInput;
+
+// Takes a clear code: the table starts again. The code after a clear is
+// read at 9 bits from a fresh chunk and taken as it is, even another 256.
+bool took_clear(LzwState* s, long code) {
+  if (code == kClearCode && s->block_mode && !s->after_clear) {
+    for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
+    s->free_code = 256;
+    s->clear_pending = true;
+    s->after_clear = true;
+    ++s->clears;
+    return true;
+  }
+  s->after_clear = false;
+  return false;
+}
+
+// One code by walking its prefix chain: every stream can be decoded so.
+LzwResult chain_code(LzwState* s, long code) {
+  if (!s->started) {
+    // The first code stands for itself.
+    s->started = true;
+    s->old_code = static_cast<int>(code);
+    s->fin_char = static_cast<int>(code & 0xFF);
+    push(s, s->fin_char);
+    return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
+  }
+  if (took_clear(s, code)) return kGoOn;
+
+  const long incode = code;
+  if (code >= s->free_code) {
+    // Not yet in the table: the previous string and its first byte.
+    push(s, s->fin_char);
+    code = s->old_code;
+  }
+  // Walk the chain to its root byte. No string the table can make is
+  // longer than the stack, so a full stack means the chain loops (only a
+  // corrupt stream can make one).
+  bool fits = true;
+  while (code >= 256 && fits) {
+    fits = push(s, s->suffix[code]);
+    code = s->prefix[code];
+  }
+  s->fin_char = static_cast<int>(code);
+  if (!fits || !push(s, s->fin_char)) {
+    std::snprintf(s->error, sizeof s->error,
+                  "corrupt input: code %ld loops in the table\n", incode);
+    s->stack_len = 0;
+    return fail(s, LzwResult::kCorrupt);
+  }
+
+  // Enter the new string before writing, so that a full output can be
+  // resumed later without losing it.
+  if (s->free_code < (1L << s->maxbits)) {
+    s->prefix[s->free_code] = static_cast<std::uint16_t>(s->old_code);
+    s->suffix[s->free_code] = static_cast<std::uint8_t>(s->fin_char);
+    ++s->free_code;
+  }
+  s->old_code = static_cast<int>(incode);
+  return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
+}
+
+// Whether `code` is one that compress never writes at this point of a
+// stream: the first code or the one after a clear must be a byte, and no
+// code may lie above the next free one, nor equal it when the table has no
+// room for it. From such a code on, the string of the code last taken may
+// differ from the bytes written last, so strings are no longer pieces of
+// the output, and the chains take over.
+inline bool strays(const LzwState* s, long code) {
+  if (!s->started) return code >= 256;
+  if (code >= s->free_code)
+    return code > s->free_code || s->after_clear || s->free_code >= (1L << s->maxbits);
+  return false;
+}
+
+// Copies `length` bytes from `from` to `to` in blocks of 16, so up to 15
+// bytes more on both sides; `from` + `length` <= `to`. The bytes needed
+// are never among those written here, as they all lie before `to`.
+inline void copy_wide(unsigned char* to, const unsigned char* from, std::uint32_t length) {
+  for (std::uint32_t done = 0; done < length; done += 16) {
+    unsigned char block[16];
+    std::memcpy(block, from + done, 16);
+    std::memcpy(to + done, block, 16);
+  }
+}
+
+// Turns from pieces to chains: every code ever entered gets the prefix
+// and suffix it would have had all along (the suffix is the last byte of
+// its piece; entries of earlier tables keep theirs, as the chains would),
+// and the first byte of the string written last.
+void take_chains(LzwState* s, const unsigned char* base) {
+  for (std::size_t c = 256; c < static_cast<std::size_t>(kLzwTableSize); ++c) {
+    const LzwPiece& p = s->piece[c];
+    if (p.length == 0) continue;
+    s->prefix[c] = p.prefix;
+    s->suffix[c] = base[p.offset + p.length - 1u];
+  }
+  if (s->started) s->fin_char = base[s->last_offset];
+  s->chains = true;
+}
+
+// Enters the string written last and the first byte of the one after it
+// as the next free code.
+inline void enter(LzwPiece* piece, long& free_code, long table_end,
+                  std::uint32_t last_offset, std::uint32_t last_length, int old_code) {
+  if (free_code >= table_end) return;
+  piece[free_code] = LzwPiece{last_offset, static_cast<std::uint16_t>(last_length + 1),
+                              static_cast<std::uint16_t>(old_code)};
+  ++free_code;
+}
+
+// One code of a stream as compress writes it, byte by byte near the end of
+// the output. `base` is the first byte of the stream's output.
+LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
+  if (strays(s, code)) {
+    take_chains(s, base);
+    return chain_code(s, code);
+  }
+  const auto pos = static_cast<std::uint32_t>(s->total_out);
+  if (!s->started) {
+    if (s->avail_out == 0) return fail(s, LzwResult::kOutputFull);
+    s->started = true;
+    *s->next_out++ = static_cast<unsigned char>(code);
+    --s->avail_out;
+    ++s->total_out;
+    s->old_code = static_cast<int>(code);
+    s->last_offset = pos;
+    s->last_length = 1;
+    return kGoOn;
+  }
+  if (took_clear(s, code)) return kGoOn;
+  std::uint32_t from = 0;
+  std::uint32_t length = 1;
+  if (code == s->free_code) {  // the string written last and its first byte
+    from = s->last_offset;
+    length = s->last_length + 1;
+  } else if (code >= 256) {
+    from = s->piece[code].offset;
+    length = s->piece[code].length;
+  }
+  enter(s->piece, s->free_code, 1L << s->maxbits, s->last_offset, s->last_length,
+        s->old_code);
+  // Byte by byte, so that the last byte of a string made of the one before
+  // is copied from its own first byte.
+  const std::uint32_t fits =
+      length <= s->avail_out ? length : static_cast<std::uint32_t>(s->avail_out);
+  if (code < 256) {
+    if (fits > 0) base[pos] = static_cast<unsigned char>(code);
+  } else {
+    for (std::uint32_t i = 0; i < fits; ++i) base[pos + i] = base[from + i];
+  }
+  s->next_out += fits;
+  s->avail_out -= fits;
+  s->total_out += fits;
+  s->old_code = static_cast<int>(code);
+  s->last_offset = pos;
+  s->last_length = length;
+  return fits == length ? kGoOn : fail(s, LzwResult::kOutputFull);
+}
+
+// Decodes codes of a stream as compress writes it as long as whole chunks
+// are in the input and the output has room for the string and a block of
+// 16 bytes. Stops before a code it leaves to piece_code or chain_code (a
+// straying code, a short chunk, the end of the output), with the state as
+// that code finds it.
+void piece_run(LzwState* s, unsigned char* base) {
+  constexpr std::size_t kSlack = 16;
+  // A chunk is read where it lies in the input when 8 bytes more follow it
+  // there (codes are read as 4-byte words); else from the state's copy.
+  constexpr std::size_t kReadAhead = 8;
+  int n_bits = s->n_bits;
+  long maxcode = s->maxcode;
+  long free_code = s->free_code;
+  int bit = s->bit_offset;
+  int usable = s->usable_bits;
+  bool clear_pending = s->clear_pending;
+  bool after_clear = s->after_clear;
+  const unsigned char* in = s->next_in;
+  std::size_t in_left = s->avail_in;
+  const unsigned char* chunk = s->chunk;
+  auto pos = static_cast<std::uint32_t>(s->total_out);
+  std::size_t room = s->avail_out;
+  std::uint32_t last_offset = s->last_offset;
+  std::uint32_t last_length = s->last_length;
+  int old_code = s->old_code;
+  const long table_end = 1L << s->maxbits;
+  const bool block_mode = s->block_mode;
+  LzwPiece* const piece = s->piece;
+
+  for (;;) {
+    if (bit >= usable || free_code > maxcode || clear_pending) {
+      // A new chunk, only when all of it is there.
+      int bits = n_bits;
+      long largest = maxcode;
+      if (free_code > largest) largest = largest_code(++bits, s->maxbits);
+      if (clear_pending) {
+        bits = kInitBits;
+        largest = (1L << kInitBits) - 1;
+      }
+      const auto chunk_bytes = static_cast<std::size_t>(bits);
+      if (bits > kLzwMaxBits || in_left < chunk_bytes) break;
+      n_bits = bits;
+      maxcode = largest;
+      clear_pending = false;
+      if (in_left >= chunk_bytes + kReadAhead) {
+        chunk = in;
+      } else {
+        std::memset(s->chunk, 0, sizeof s->chunk);
+        std::memcpy(s->chunk, in, chunk_bytes);
+        chunk = s->chunk;
+      }
+      in += chunk_bytes;
+      in_left -= chunk_bytes;
+      s->total_in += n_bits;
+      s->chunk_len = n_bits;
+      bit = 0;
+      usable = 7 * n_bits + 1;  // 8 codes: 8 * n_bits - (n_bits - 1)
+      s->widest = std::max(s->widest, n_bits);
+    }
+    const long code = code_at(chunk, bit, n_bits);
+    std::uint32_t from = 0;
+    std::uint32_t length = 0;
+    if (code < free_code && (code != kClearCode || !block_mode)) {
+      // A byte is copied like a string from where it was first written;
+      // only its first time goes the long way.
+      from = piece[code].offset;
+      length = piece[code].length;
+      if (length == 0) {
+        if (room < kSlack) break;
+        bit += n_bits;
+        after_clear = false;
+        enter(piece, free_code, table_end, last_offset, last_length, old_code);
+        base[pos] = static_cast<unsigned char>(code);
+        piece[code] = LzwPiece{pos, 1, 0};
+        last_offset = pos;
+        last_length = 1;
+        ++pos;
+        --room;
+        old_code = static_cast<int>(code);
+        continue;
+      }
+    } else if (code == kClearCode && block_mode && !after_clear) {
+      bit += n_bits;
+      free_code = 256;
+      clear_pending = true;
+      after_clear = true;
+      ++s->clears;
+      continue;
+    } else if (code == free_code && !after_clear && free_code < table_end) {
+      // The string written last and its own first byte.
+      from = last_offset;
+      length = last_length + 1;
+    } else {
+      break;  // strays
+    }
+    if (length + kSlack > room) break;
+    bit += n_bits;
+    after_clear = false;
+    enter(piece, free_code, table_end, last_offset, last_length, old_code);
+    unsigned char* const out = base + pos;
+    if (from + length > pos) {
+      copy_wide(out, base + from, length - 1);
+      out[length - 1] = base[from];
+    } else {
+      copy_wide(out, base + from, length);
+    }
+    last_offset = pos;
+    last_length = length;
+    pos += length;
+    room -= length;
+    old_code = static_cast<int>(code);
+  }
+
+  if (chunk != s->chunk) {
+    std::memset(s->chunk, 0, sizeof s->chunk);
+    std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
+  }
+  s->n_bits = n_bits;
+  s->maxcode = maxcode;
+  s->free_code = free_code;
+  s->bit_offset = bit;
+  s->usable_bits = usable;
+  s->clear_pending = clear_pending;
+  s->after_clear = after_clear;
+  s->next_in = in;
+  s->avail_in = in_left;
+  s->next_out += pos - static_cast<std::uint32_t>(s->total_out);
+  s->avail_out = room;
+  s->total_out = pos;
+  s->last_offset = last_offset;
+  s->last_length = last_length;
+  s->old_code = old_code;
 }
 
 }  // namespace
@@ -151,63 +456,15 @@ LzwResult LzwInflate(LzwState* s, bool final) {
   }
   if (!flush_stack(s)) return LzwResult::kOutputFull;
 
+  // The stream's output so far lies right before next_out.
+  unsigned char* const base = s->next_out - s->total_out;
   for (;;) {
-    long code = next_code(s, final);
+    if (!s->chains && s->started && s->chunk_ready) piece_run(s, base);
+    const long code = next_code(s, final);
     if (code == -2) return LzwResult::kNeedInput;
     if (code == -1) return LzwResult::kEnd;
-
-    if (!s->started) {
-      // The first code stands for itself.
-      s->started = true;
-      s->old_code = static_cast<int>(code);
-      s->fin_char = static_cast<int>(code & 0xFF);
-      push(s, s->fin_char);
-      if (!flush_stack(s)) return LzwResult::kOutputFull;
-      continue;
-    }
-    if (code == kClearCode && s->block_mode && !s->after_clear) {
-      // Start the table again. The code after a clear is read at 9 bits
-      // from a fresh chunk and taken as it is, even another 256.
-      for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
-      s->free_code = 256;
-      s->clear_pending = true;
-      s->after_clear = true;
-      ++s->clears;
-      continue;
-    }
-    s->after_clear = false;
-
-    const long incode = code;
-    if (code >= s->free_code) {
-      // Not yet in the table: the previous string and its first byte.
-      push(s, s->fin_char);
-      code = s->old_code;
-    }
-    // Walk the chain to its root byte. No string the table can make is
-    // longer than the stack, so a full stack means the chain loops (only a
-    // corrupt stream can make one).
-    bool fits = true;
-    while (code >= 256 && fits) {
-      fits = push(s, s->suffix[code]);
-      code = s->prefix[code];
-    }
-    s->fin_char = static_cast<int>(code);
-    if (!fits || !push(s, s->fin_char)) {
-      std::snprintf(s->error, sizeof s->error,
-                    "corrupt input: code %ld loops in the table\n", incode);
-      s->stack_len = 0;
-      return fail(s, LzwResult::kCorrupt);
-    }
-
-    // Enter the new string before writing, so that a full output can be
-    // resumed later without losing it.
-    if (s->free_code < (1L << s->maxbits)) {
-      s->prefix[s->free_code] = static_cast<std::uint16_t>(s->old_code);
-      s->suffix[s->free_code] = static_cast<std::uint8_t>(s->fin_char);
-      ++s->free_code;
-    }
-    s->old_code = static_cast<int>(incode);
-    if (!flush_stack(s)) return LzwResult::kOutputFull;
+    const LzwResult result = s->chains ? chain_code(s, code) : piece_code(s, base, code);
+    if (result != kGoOn) return result;
   }
 }
 
@@ -218,7 +475,12 @@ int LzwDecode(std::FILE* file, long long length, unsigned char* block,
   s->next_out = block;
   s->avail_out = size > 0 ? static_cast<std::size_t>(size) : 0;
 
-  unsigned char input[kReadBlock];
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kReadBlock]);
+  if (!buffer) {
+    LzwFree(s);
+    return kLzwNoMemory;
+  }
+  unsigned char* const input = buffer.get();
   long long left = length > 0 ? length : 0;
   bool final = false;
   LzwResult result = LzwResult::kNeedInput;

@@ -2,6 +2,7 @@
 // streams for its special cases, and corrupt or cut input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace {
 
 using arrtest::Bytes;
+using arrtest::Pack9;
 
 struct Decoded {
   Bytes out;
@@ -23,10 +25,13 @@ struct Decoded {
 };
 
 // Decodes `stream` through the state record, feeding it `piece` bytes at a
-// time, into an output of `size` bytes.
-Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece) {
+// time, into an output of `size` bytes; `chains` walks the prefix chains of
+// every code from the start instead of copying strings from the output.
+Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
+                bool chains = false) {
   Decoded d;
   std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
+  s->chains = chains;
   d.out.assign(size, 0);
   s->next_out = d.out.data();
   s->avail_out = size;
@@ -57,25 +62,6 @@ int DecodeFile(const Bytes& stream, long long length, Bytes& out,
   std::fclose(f);
   if (n >= 0) out.resize(static_cast<std::size_t>(n));
   return n;
-}
-
-// A stream of 9-bit codes (no width change), packed least significant bit
-// first behind the header bytes 1F 9D `flags`.
-Bytes Pack9(const std::vector<int>& codes, unsigned char flags = 0x90) {
-  Bytes out = {0x1F, 0x9D, flags};
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (int code : codes) {
-    acc |= static_cast<std::uint32_t>(code) << bits;
-    bits += 9;
-    while (bits >= 8) {
-      out.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      bits -= 8;
-    }
-  }
-  if (bits > 0) out.push_back(static_cast<unsigned char>(acc & 0xFF));
-  return out;
 }
 
 Bytes Str(const char* s) { return Bytes(s, s + std::strlen(s)); }
@@ -382,6 +368,61 @@ TEST(LzwCaseTest, RandomBytesAfterAValidHeaderNeverEscape) {
     EXPECT_LE(d.out.size(), 200000u);
     EXPECT_TRUE(d.result == LzwResult::kEnd || d.result == LzwResult::kCorrupt ||
                 d.result == LzwResult::kOutputFull);
+  }
+}
+
+// Streams of random codes at every width and mode, and the hand-made
+// oddities above: copying strings from the output gives what walking the
+// chains gives, byte for byte and result for result, also where the
+// stream strays from what compress writes and the chains take over.
+TEST(LzwCaseTest, CopiedStringsAgreeWithWalkedChains) {
+  std::vector<Bytes> streams = {
+      Pack9({'a', 257, 258}),           Pack9({'a', 256, 257, 'b'}, 0x10),
+      Pack9({'a', 500, 'b', 511, 300}), Pack9({400, 'x', 511}),
+      Pack9({'a', 256, 256, 'b'}),      Pack9({'a', 258, 'a', 258, 'b'}),
+      Pack9({'a', 'b', 256, 256, 257, 258, 'c', 259}),
+  };
+  std::uint32_t state = 1234567;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 400; ++round) {
+    // Flags: block mode or not, maxbits 5 to 16; codes mostly below the
+    // next free one (as compress writes them), some beyond it, and clears.
+    const unsigned maxbits = 5 + static_cast<unsigned>(round) % 12;
+    Bytes s = {0x1F, 0x9D, static_cast<unsigned char>((round % 3 ? 0x80 : 0) | maxbits)};
+    std::vector<int> codes;
+    int free_code = 257;
+    const int count = 20 + static_cast<int>(next() % 3000);
+    for (int i = 0; i < count; ++i) {
+      unsigned pick = next() % 100;
+      int code = static_cast<int>(next() % 256);
+      if (i > 0 && pick < 60) code = 256 + static_cast<int>(next() % static_cast<unsigned>(free_code - 255));
+      if (pick == 99) code = 256;
+      if (pick == 98) code = free_code + static_cast<int>(next() % 40);
+      codes.push_back(std::min(code, 511));
+      if (free_code < 511) ++free_code;
+    }
+    Bytes packed = Pack9(codes, s[2]);
+    streams.push_back(packed);
+    // The same codes read at their growing widths: whatever they mean, the
+    // two decoders must read them alike.
+    Bytes raw = packed;
+    for (std::size_t i = 3; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(next());
+    streams.push_back(raw);
+  }
+  for (const char* name : {"text16.Z", "text12.Z", "cut12.Z"})
+    streams.push_back(arrtest::ReadFile(arrtest::FixturePath(name)));
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (std::size_t room : {std::size_t{200000}, std::size_t{777}, std::size_t{5}}) {
+      Decoded copied = Inflate(streams[i], room, 1 + i % 300);
+      Decoded walked = Inflate(streams[i], room, 1 + i % 300, /*chains=*/true);
+      ASSERT_EQ(copied.result, walked.result);
+      ASSERT_TRUE(copied.out == walked.out) << copied.out.size() << " " << walked.out.size();
+      ASSERT_EQ(copied.clears, walked.clears);
+    }
   }
 }
 

@@ -12,31 +12,25 @@ namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
-// Derives mul, ttlsz and offset from elmsz, numdm and the bounds. Every
-// product is formed in 64 bits and checked before it is stored, so a
-// descriptor never holds a wrapped size.
+// Derives mul, ttlsz and offset from elmsz, numdm and the bounds. An
+// element size or an extent of 0 makes an empty array of 0 bytes, which
+// the reader returns without a block. Every product is formed in 64 bits
+// and checked before it is stored, so a descriptor never holds a wrapped
+// byte distance, a wrapped offset or a negative size.
 int derive(ErrStatus& status, ArrDsc* desc) {
   if (desc->numdm < 0 || desc->numdm > kArrMaxDims)
     return ArrReport(status, ArrCode::kDefineNumdm);
-  if (desc->elmsz < 1)
-    return ArrReport(status, ArrCode::kDefineElementSize, desc->elmsz);
-  if (desc->numdm == 0) {
-    desc->offset = 0;
-    desc->ttlsz = desc->elmsz;
-    return 0;
-  }
   std::int64_t size = desc->elmsz;
   std::int32_t mul[kArrMaxDims] = {};
   for (int k = desc->numdm - 1; k >= 0; --k) {
     const ArrDim& d = desc->dim[k];
-    std::int64_t extent = std::int64_t{d.hgh} - d.low + 1;
-    if (extent < 1)
-      return ArrReport(status, ArrCode::kDefineBounds, d.low, d.hgh, k + 1);
+    // |size| stays below 2^31 and |extent| at most 2^32: no 64-bit wrap.
     mul[k] = static_cast<std::int32_t>(size);
-    if (extent > kInt32Max / size)
+    size *= std::int64_t{d.hgh} - d.low + 1;
+    if (size > kInt32Max || size < kInt32Min)
       return ArrReport(status, ArrCode::kDefineSize);
-    size *= extent;
   }
+  if (size < 0) return ArrReport(status, ArrCode::kDefineSize);
   // Every term low * mul is below 2^62 and every partial sum is checked to
   // stay in 32 bits, so the 64-bit sum never wraps.
   std::int64_t offset = 0;

@@ -1,9 +1,11 @@
 // Array descriptors: derived byte distances, size and offset; failures for
-// bounds that give no valid block; use counts of ArrFree.
+// sizes that are negative or beyond 32 bits; empty arrays; use counts of
+// ArrFree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "arrlib/arrlib.h"
 
@@ -81,27 +83,58 @@ TEST_F(DescriptorTest, NegativeDimensionsFail) {
 TEST_F(DescriptorTest, BoundsWithoutAValidBlockFail) {
   ArrDsc d;
   EXPECT_LT(ArrDefine(st, &d, 4, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), 0);
-  EXPECT_LT(ArrDefine(st, &d, 4, 1, 5, 4), 0);                   // extent 0
-  EXPECT_LT(ArrDefine(st, &d, 4, 1, 5, -100), 0);                // negative
+  EXPECT_LT(ArrDefine(st, &d, 4, 1, 5, -100), 0);                // -104 values
   EXPECT_LT(ArrDefine(st, &d, 4, 1, -2147483647 - 1, 2147483647), 0);
   EXPECT_LT(ArrDefine(st, &d, 4, 2, 1, 65536, 1, 65536), 0);     // 2^34 bytes
   EXPECT_LT(ArrDefine(st, &d, 1, 1, 0, 2147483647), 0);          // 2^31 bytes
   EXPECT_EQ(ArrDefine(st, &d, 1, 1, 0, 2147483646), 0);          // 2^31 - 1
   EXPECT_EQ(d.ttlsz, 2147483647);
   EXPECT_LT(ArrDefine(st, &d, 4, 1, 2000000000, 2000000001), 0); // offset
-  d.elmsz = 0;
+  // An empty first dimension leaves the size 0, but not the byte distance
+  // of 2^32 behind it.
+  EXPECT_LT(ArrDefine(st, &d, 4, 3, 1, 0, 1, 65536, 1, 16384), 0);
+  d.elmsz = -4;
   d.numdm = 0;
-  EXPECT_LT(ArrDefine(st, &d, -1), 0);  // no element size
+  EXPECT_LT(ArrDefine(st, &d, -1), 0);  // a negative element size
   std::string log = Log();
   EXPECT_NE(log.find("invalid number of dimensions! (ZORARR:ArrDefine-1)"),
             std::string::npos);
-  EXPECT_NE(log.find("invalid bounds 5..4 of dimension 1! (ZORARR:ArrDefine-3)"),
-            std::string::npos);
   EXPECT_NE(log.find("array size out of range! (ZORARR:ArrDefine-4)"),
             std::string::npos);
-  EXPECT_NE(log.find("invalid element size 0! (ZORARR:ArrDefine-2)"),
-            std::string::npos);
   EXPECT_NE(log.find("e0080000:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("e0090000:"), std::string::npos) << log;
+}
+
+TEST_F(DescriptorTest, EmptyAndReversedRanges) {
+  // An extent or an element size of 0 gives an empty array; reversed
+  // ranges whose extents multiply to a positive size are kept as they are.
+  struct Row {
+    const char* what;
+    int elmsz;
+    std::vector<int> args;  // numdm, then low, high pairs
+    std::int32_t ttlsz;
+    std::int32_t offset;
+  };
+  const Row rows[] = {
+      {"extent 0", 4, {1, 5, 4}, 0, -20},
+      {"extent 0 before a large one", 4, {2, 1, 0, 1, 1000}, 0, -4004},
+      {"element size 0", 0, {1, 1, 10}, 0, 0},
+      {"two reversed ranges", 4, {2, 5, 1, 3, 1}, 12, -(5 * -4 + 3 * 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ArrDsc d;
+    d.elmsz = row.elmsz;
+    d.numdm = row.args[0];
+    for (int k = 0; k < d.numdm; ++k) {
+      d.dim[k].low = row.args[static_cast<std::size_t>(1 + 2 * k)];
+      d.dim[k].hgh = row.args[static_cast<std::size_t>(2 + 2 * k)];
+    }
+    ASSERT_EQ(ArrDefine(st, &d, -1), 0);
+    EXPECT_EQ(d.ttlsz, row.ttlsz);
+    EXPECT_EQ(d.offset, row.offset);
+  }
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(DescriptorTest, FreeCountsUsers) {

@@ -1,7 +1,11 @@
 // Array file reader: walks the records of an array file to the selected
 // one and reads its header, descriptor and data (raw or .Z compressed), in
 // either byte order.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,41 +84,66 @@ long long bytes_left(std::FILE* fp) {
   return end > here ? end - here : 0;
 }
 
-// Reads the data of the selected record into a new block of desc.ttlsz
-// bytes; `stored` is the length in the file, `compressed` its form.
-int read_data(ErrStatus& status, ArrFile& file, const std::string& path,
-              ArrDsc* desc, bool compressed, long long stored) {
+// Asks for large pages for a large block before it is first written: one
+// fault of 2 MB instead of 512 of 4 KB each. Only a hint; where it is not
+// taken, nothing changes.
+void advise_large_pages(void* block, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::size_t kLarge = std::size_t{4} << 20;
+  if (size < kLarge) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(block) + size;
+  (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
+// Reads compressed data: the stream of `stored` bytes decodes into a new
+// block of desc.ttlsz bytes. A damaged record is reported the way the
+// format reports it, with the count decoded, but its claims are not
+// trusted with memory: a stream that cannot fill the array, being short or
+// cut by the end of the file, decodes into a block only as large as the
+// bytes really there can expand to, just to be counted.
+int read_compressed(ErrStatus& status, ArrFile& file, const std::string& path,
+                    ArrDsc* desc, long long stored) {
   const long size = desc->ttlsz;
-  // Nothing is allocated that the rest of the file cannot back.
-  long long left = bytes_left(file.fp);
-  if (compressed) {
-    if (left >= 0 && stored > left)
-      return ArrReport(status, ArrCode::kReadMulStoredLength,
-                       static_cast<long>(stored), path.c_str());
-    if (size > LzwMaxOutput(stored))
-      return ArrReport(status, ArrCode::kReadMulExpansion,
-                       static_cast<long>(stored), size);
-  } else if (left >= 0 && size > left) {
-    return ArrReport(status, ArrCode::kReadMulReadRaw, size);
+  const long long left = bytes_left(file.fp);
+  const long long reach = LzwMaxOutput(left >= 0 && left < stored ? left : stored);
+  const bool fills = size <= reach;
+  const long room = fills ? size : static_cast<long>(reach);
+  unsigned char* block = nullptr;
+  if (room > 0) {
+    block = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(room), 1));
+    if (block == nullptr) return ArrReport(status, ArrCode::kReadMulAllocLzw, size);
+    advise_large_pages(block, static_cast<std::size_t>(room));
   }
+  // An empty array still has its stream checked, for the decoder's verdict
+  // on the header.
+  const int count = LzwDecode(file.fp, stored, block, room);
+  if (fills && block != nullptr) desc->start = block;
+  else std::free(block);
+  if (count != size)
+    return ArrReport(status, ArrCode::kReadMulDecompressed, count,
+                     static_cast<int>(size), path.c_str());
+  return 0;
+}
 
+// Reads raw data into a new block of desc.ttlsz bytes. A file too short
+// for them fails as the read would, before the block is allocated.
+int read_raw(ErrStatus& status, ArrFile& file, ArrDsc* desc) {
+  const long size = desc->ttlsz;
+  const long long left = bytes_left(file.fp);
+  if (left >= 0 && size > left) return ArrReport(status, ArrCode::kReadMulReadRaw, size);
   void* block = std::calloc(static_cast<std::size_t>(size), 1);
-  if (block == nullptr)
-    return ArrReport(status, compressed ? ArrCode::kReadMulAllocLzw
-                                        : ArrCode::kReadMulAllocRaw,
-                     size);
+  if (block == nullptr) return ArrReport(status, ArrCode::kReadMulAllocRaw, size);
+  advise_large_pages(block, static_cast<std::size_t>(size));
   desc->start = block;
-
-  auto* bytes = static_cast<unsigned char*>(block);
-  if (compressed) {
-    int count = LzwDecode(file.fp, stored, bytes, size);
-    if (count != size)
-      return ArrReport(status, ArrCode::kReadMulDecompressed, count,
-                       static_cast<int>(size), path.c_str());
-  } else if (std::fread(bytes, 1, static_cast<std::size_t>(size), file.fp) !=
-             static_cast<std::size_t>(size)) {
+  if (std::fread(block, 1, static_cast<std::size_t>(size), file.fp) !=
+      static_cast<std::size_t>(size))
     return ArrReport(status, ArrCode::kReadMulReadRaw, size);
-  }
   return 0;
 }
 
@@ -197,17 +226,17 @@ int ArrReadMul(ErrStatus& status, const char* name, int /*count*/,
     }
 
     if (stored == 0) return 0;
-    // Elements are read as whole 32-bit values by the program.
-    if (desc->elmsz % 4 != 0)
-      return ArrReport(status, ArrCode::kReadMulElementSize, desc->elmsz);
     SwapTable table;
     if (file.bigEndian && ZorDefSwap(status, header, *desc, table) < 0)
       return ArrReport(status, ArrCode::kReadMulSwapTable);
     if (ArrDefine(status, desc, -1) < 0)
       return ArrReport(status, ArrCode::kReadMulRedefine);
-    int result = read_data(status, file, selected.path, desc, compressed, stored);
+    int result = compressed ? read_compressed(status, file, selected.path, desc, stored)
+                            : read_raw(status, file, desc);
     if (result < 0) return result;
-    if (file.bigEndian) {
+    // An empty array (ttlsz 0) has no block and no elements to convert; a
+    // table that fits the elements needs an element size above 0.
+    if (file.bigEndian && desc->start != nullptr && desc->elmsz > 0) {
       auto* element = static_cast<unsigned char*>(desc->start);
       const auto step = static_cast<std::size_t>(desc->elmsz);
       const auto count = static_cast<std::size_t>(desc->ttlsz / desc->elmsz);

@@ -2,6 +2,8 @@
 // compressed, with several records; record selection, the FORMAT item, and
 // bad input of every kind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -482,21 +484,14 @@ TEST_F(ReaderTest, DescriptorFailures) {
       {"numdim -1", {4, -1}, "numdim=-1 out of range! (ZORIO:ArrReadMul-20)"},
       {"compressed numdim 6", {-10, (4 << 16) | 6},
        "numdim=6 out of range! (ZORIO:ArrReadMul-20)"},
-      {"extent 0", {4, 1, 5, 4}, "invalid array descriptor! (ZORIO:ArrReadMul-21)"},
       {"negative size", {4, 2, 1, 10, 10, 1},
        "invalid array descriptor! (ZORIO:ArrReadMul-21)"},
       {"huge size", {4, 3, 1, 2000, 1, 2000, 1, 2000},
        "array size out of range! (ZORARR:ArrDefine-4)"},
       {"wrapping extent", {4, 1, -2147483647 - 1, 2147483647},
        "array size out of range! (ZORARR:ArrDefine-4)"},
-      {"compressed element size 0", {-10, 1, 1, 4},
-       "invalid element size 0! (ZORARR:ArrDefine-2)"},
       {"compressed element size -4", {-10, static_cast<std::int32_t>(0xFFFC0001u), 1, 4},
-       "invalid element size -4! (ZORARR:ArrDefine-2)"},
-      {"element size 2", {2, 1, 1, 4, 0, 0, 0, 0},
-       "element size 2 is not a multiple of 4! (ZORIO:ArrReadMul-24)"},
-      {"element size 6", {6, 0, 0, 0, 0, 0, 0, 0},
-       "element size 6 is not a multiple of 4! (ZORIO:ArrReadMul-24)"},
+       "array size out of range! (ZORARR:ArrDefine-4)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -506,6 +501,41 @@ TEST_F(ReaderTest, DescriptorFailures) {
     EXPECT_LT(Read(Write(w)), 0);
     EXPECT_NE(log_.find(row.message), std::string::npos) << log_;
     EXPECT_EQ(desc_.start, nullptr);
+  }
+}
+
+TEST_F(ReaderTest, OddElementsAndEmptyArraysAreRead) {
+  // Whether 2- or 6-byte elements make sense is the caller's business; an
+  // extent or a compressed element size of 0 is an empty array, returned
+  // without a block (its stream is still decoded, to nothing).
+  struct Row {
+    const char* what;
+    std::vector<std::int32_t> words;  // after the header
+    Bytes data;
+    std::int32_t ttlsz;
+  };
+  const Row rows[] = {
+      {"element size 2", {2, 1, 1, 4}, {1, 2, 3, 4, 5, 6, 7, 8}, 8},
+      {"element size 6", {6, 0}, {1, 2, 3, 4, 5, 6}, 6},
+      {"extent 0", {4, 1, 5, 4}, {}, 0},
+      {"compressed element size 0", {-10, 1, 1, 4}, arrtest::Pack9({'a', 'b'}), 0},
+      {"two reversed ranges", {4, 2, 3, 1, 1, -2}, {1, 2, 3, 4, 5, 6, 7, 8}, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ArrWriter w;
+    w.Header("x");
+    for (std::int32_t word : row.words) w.Word(word);
+    w.Append(row.data);
+    ASSERT_EQ(Read(Write(w)), 0) << log_;
+    EXPECT_EQ(log_, "");
+    EXPECT_EQ(desc_.ttlsz, row.ttlsz);
+    if (row.ttlsz == 0) {
+      EXPECT_EQ(desc_.start, nullptr);
+    } else {
+      ASSERT_NE(desc_.start, nullptr);
+      EXPECT_EQ(std::memcmp(desc_.start, row.data.data(), row.data.size()), 0);
+    }
   }
 }
 
@@ -543,8 +573,138 @@ TEST_F(ReaderTest, ShortFiles) {
             ": can't read header of length 12! (ZORIO:ArrReadMul-7)\n");
 }
 
-TEST_F(ReaderTest, ClaimedLengthsBeyondTheFileAllocateNothing) {
-  // 2 GB - 1 of raw data in a file of a few bytes.
+// A run of zero bytes as compress codes it: 0, then 257, 258, ... 511, each
+// code one byte longer than the one before (1 + 2 + ... + 256 = 32896
+// bytes), 256 codes of 9 bits in 288 bytes.
+Bytes ZeroRun() {
+  std::vector<int> codes = {0};
+  for (int code = 257; code <= 511; ++code) codes.push_back(code);
+  return arrtest::Pack9(codes);
+}
+
+// A compressed record of `elmsz`-byte elements with the bounds 1..`count`,
+// whose length word says `stored`, followed by `stream`, where the file ends.
+std::string DamagedRecord(const arrtest::TempDir& dir, const std::string& name,
+                          int count, long long stored, const Bytes& stream) {
+  ArrWriter w;
+  w.Header("damaged");
+  w.Word(static_cast<std::int32_t>(-stored));
+  w.Word((4 << 16) | 1);
+  w.Word(1);
+  w.Word(count);
+  w.Append(stream);
+  arrtest::WriteFile(dir.File(name), w.bytes());
+  return dir.File(name);
+}
+
+TEST_F(ReaderTest, DamagedCompressedRecords) {
+  const Bytes text12 = arrtest::ReadFile(arrtest::FixturePath("text12.Z"));
+  const Bytes zeros = ZeroRun();
+  ASSERT_EQ(zeros.size(), 291u);
+  const Bytes gzip_like = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0};
+  struct Row {
+    const char* what;
+    int count;            // 4-byte elements
+    long long stored;     // the record's length word
+    Bytes stream;         // what the file holds of it
+    std::string message;  // "" for success; else the count and size of code 45
+    const char* stderr_text;
+  };
+  const Row rows[] = {
+      // The whole stream is there; only the length word overstates it.
+      {"stored length 40 beyond a complete stream", 7000,
+       static_cast<long long>(text12.size()) + 40, text12, "", ""},
+      // Cut 5 bytes into the second chunk: the first chunk gives 8 codes
+      // (1 + ... + 8 = 36 bytes), the 40 bits of the second hold 4 whole
+      // codes (9 + 10 + 11 + 12 = 42 bytes).
+      {"stream cut by the end of the file", 100, 291,
+       Bytes(zeros.begin(), zeros.begin() + 3 + 9 + 5), "decompressed 78 bytes of 400", ""},
+      {"9-byte stream with a gzip header for 16 bytes", 4, 9, gzip_like,
+       "decompressed -13 bytes of 16", "input not in compressed format (header=1f8b)\n"},
+      {"2 GB from a stream of 291 bytes", 500000000, 291, zeros,
+       "decompressed 32896 bytes of 2000000000", ""},
+      {"2 GB stored length in a small file", 500000000, 2147483647, zeros,
+       "decompressed 32896 bytes of 2000000000", ""},
+  };
+  const Bytes text = arrtest::GenerateText(20000, 8000);
+  int messages = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string path = DamagedRecord(dir_, "damaged.arr", row.count, row.stored, row.stream);
+    testing::internal::CaptureStderr();
+    int r = Read(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.stderr_text);
+    if (row.message.empty()) {
+      ASSERT_EQ(r, 0) << log_;
+      EXPECT_EQ(log_, "");
+      ASSERT_NE(desc_.start, nullptr);
+      EXPECT_EQ(std::memcmp(desc_.start, text.data(), text.size()), 0);
+      continue;
+    }
+    EXPECT_LT(r, 0);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%08x: ",
+                  0xE0010000u + 0x10000u * static_cast<unsigned>(messages++));
+    EXPECT_EQ(log_, std::string(messages == 1 ? "########: ERROR LOG\n" : "") + prefix +
+                        row.message + " for " + path + "! (ZORIO:ArrReadMul-45)\n");
+  }
+}
+
+TEST_F(ReaderTest, TwoGigabyteClaimsReadInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit does not go with AddressSanitizer";
+#else
+  // Both records fail with code 45 as above; here a child process reads
+  // them with 64 MB of address space to spare, where a block of the size
+  // claimed cannot be had (the child checks that first).
+  const Bytes zeros = ZeroRun();
+  const std::string stream_short = DamagedRecord(dir_, "short.arr", 500000000, 291, zeros);
+  const std::string stored_huge =
+      DamagedRecord(dir_, "huge.arr", 500000000, 2147483647, zeros);
+  const std::string log_file = dir_.File("log");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!arrtest::LimitAddressSpace(std::size_t{64} << 20, std::size_t{1} << 30)) _exit(2);
+    if (std::freopen(log_file.c_str(), "w", stdout) == nullptr) _exit(3);
+    ErrStatus st;
+    char header[kArrHeaderSize];
+    bool failed = true;
+    for (const std::string& path : {stream_short, stored_huge}) {
+      ArrDsc desc;
+      failed = failed && ArrRead(st, path.c_str(), 2, header, &desc) < 0 &&
+               desc.start == nullptr;
+      (void)ArrFree(&desc);
+    }
+    std::fflush(stdout);
+    _exit(failed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "no address space limit could be set";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Bytes log = arrtest::ReadFile(log_file);
+  EXPECT_EQ(std::string(log.begin(), log.end()),
+            "########: ERROR LOG\n"
+            "e0010000: decompressed 32896 bytes of 2000000000 for " + stream_short +
+                "! (ZORIO:ArrReadMul-45)\n"
+                "e0020000: decompressed 32896 bytes of 2000000000 for " + stored_huge +
+                "! (ZORIO:ArrReadMul-45)\n");
+#endif
+}
+
+TEST_F(ReaderTest, SkippingPastTheEndOfTheFileEndsTheSequence) {
+  ArrWriter w;
+  w.Header("x");
+  w.Raw(4, {{1, 536870911}}, w.Floats(250));
+  EXPECT_EQ(Read(Write(w) + "[2]"), -2);
+  EXPECT_EQ(log_, "");
+}
+
+TEST_F(ReaderTest, RawDataBeyondTheFileAllocateNothing) {
+  // 2 GB - 4 of raw data in a file of a few bytes: the read would fail.
   ArrWriter raw;
   raw.Header("x");
   raw.Raw(4, {{1, 536870911}}, raw.Floats(250));
@@ -552,37 +712,6 @@ TEST_F(ReaderTest, ClaimedLengthsBeyondTheFileAllocateNothing) {
   EXPECT_NE(log_.find("can't read array with 2147483644 bytes! (ZORIO:ArrReadMul-34)"),
             std::string::npos) << log_;
   EXPECT_EQ(desc_.start, nullptr);
-
-  // A stored length of 2 GB.
-  ArrWriter stored;
-  stored.Header("x");
-  stored.Word(-2147483647 - 1);
-  stored.Word((4 << 16) | 1);
-  stored.Word(1);
-  stored.Word(4);
-  stored.Append(Bytes(1000, 0));
-  std::string path = Write(stored, "stored.arr");
-  EXPECT_LT(Read(path), 0);
-  EXPECT_NE(log_.find("compressed data of 2147483648 bytes run past the end of " +
-                      path + "! (ZORIO:ArrReadMul-44)"),
-            std::string::npos) << log_;
-  EXPECT_EQ(desc_.start, nullptr);
-
-  // A short stream that claims to expand to 2 GB.
-  ArrWriter expand;
-  expand.Header("x");
-  Bytes stream = arrtest::ReadFile(arrtest::FixturePath("cut12.Z"));
-  stream.resize(1000);
-  expand.Compressed(4, {{1, 500000000}}, stream);
-  EXPECT_LT(Read(Write(expand, "expand.arr")), 0);
-  EXPECT_NE(log_.find("compressed data of 1000 bytes can't hold 2000000000 bytes! "
-                      "(ZORIO:ArrReadMul-46)"),
-            std::string::npos) << log_;
-  EXPECT_EQ(desc_.start, nullptr);
-
-  // Skipping past the end of the file just ends the record sequence.
-  EXPECT_EQ(Read(dir_.File("data.arr[2]")), -2);
-  EXPECT_EQ(log_, "");
 }
 
 TEST_F(ReaderTest, TruncatedAtEveryOffset) {
@@ -604,7 +733,10 @@ TEST_F(ReaderTest, TruncatedAtEveryOffset) {
         int r = Read(path + sel);
         EXPECT_LE(r, 0);
         if (r < 0) {
-          EXPECT_EQ(desc_.start, nullptr);
+          // Only a stream that decodes short leaves its block attached.
+          if (desc_.start != nullptr) {
+            EXPECT_NE(log_.find("(ZORIO:ArrReadMul-45)"), std::string::npos) << log_;
+          }
         } else {
           EXPECT_NE(desc_.start, nullptr);
         }

@@ -31,6 +31,9 @@ struct Field {
   float* data = nullptr;  ///< the values
   int ndim = 0;           ///< 1 to 5; 0 for a single value without dimensions
   FieldAxis axis[kMaxDims];  ///< entries past `ndim` stay zero
+  /// A block of values the field took over instead of holding its values
+  /// behind the record (AdoptField); released with the field.
+  void* adopted = nullptr;
 };
 
 /// All fields of a run, newest first. Fields are never removed while the run
@@ -58,6 +61,11 @@ constexpr long long kMaxFieldValues =
 /// store, the name cut to 79 characters; `ndim` and `axis` are left to the
 /// caller. A name in use or a failed allocation ends the run (RunExit 0).
 Field* CrtField(FieldStore& store, const char* name, int nbytes);
+/// Like CrtField, but the values are `block` (from malloc or calloc, at
+/// least `nbytes` bytes, already filled), which the field takes over: on
+/// every way out, also when the run ends here, the block is released with
+/// the field or at once.
+Field* AdoptField(FieldStore& store, const char* name, void* block, int nbytes);
 /// Number of values the counts of `field` describe (1 for no dimensions,
 /// 0 when a count is below 1), or -1 when they do not fit its `nbytes`.
 [[nodiscard]] long long FieldValueCount(const Field& field);

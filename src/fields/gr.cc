@@ -146,8 +146,16 @@ void CmdGR(RunContext& ctx, char* text) {
   // holding the floats of one element.
   int counts[kMaxDims] = {};
   int ndim = desc.numdm;
-  for (int d = 0; d < ndim; ++d)
-    counts[d] = static_cast<int>(std::int64_t{desc.dim[d].hgh} - desc.dim[d].low + 1);
+  for (int d = 0; d < ndim; ++d) {
+    // Reversed bounds in two dimensions still make a block of positive
+    // size, but no field has a negative count.
+    const std::int64_t extent = std::int64_t{desc.dim[d].hgh} - desc.dim[d].low + 1;
+    if (extent < 1) {
+      ShowMsg("GR: extent=%lld of dimension %d\n", static_cast<long long>(extent), d + 1);
+      return;
+    }
+    counts[d] = static_cast<int>(extent);
+  }
   if (desc.elmsz > 4) {
     if (desc.numdm > kMaxDims - 1) {
       ShowMsg("GR: numdim=%d\n", static_cast<int>(desc.numdm));
@@ -164,16 +172,18 @@ void CmdGR(RunContext& ctx, char* text) {
     return;
   }
 
-  Field* field = CrtField(ctx.fields, name.c_str(), static_cast<int>(values * 4));
+  // Array blocks and fields are both row-major with the last dimension
+  // fastest, so the field takes the block over as it lies: the values are
+  // held once. The block is the field's from here on, whatever happens.
+  void* values_block = block.desc.start;
+  block.desc.start = nullptr;
+  Field* field =
+      AdoptField(ctx.fields, name.c_str(), values_block, static_cast<int>(values * 4));
   field->ndim = ndim;
   for (int d = 0; d < ndim; ++d) {
     field->axis[d] = FieldAxis{0.0f, 1.0f, counts[d]};
     define_macro(ctx, name, kCountSuffix[d], std::to_string(counts[d]).c_str());
   }
-  // Array blocks and fields are both row-major with the last dimension
-  // fastest, so the values go over as they lie.
-  std::memcpy(field->data, desc.start, static_cast<std::size_t>(values) * 4);
-  (void)ArrFree(&block.desc);
 
   // Grid: values are cell centres of cells whose edges start at xmin, so an
   // array counted from 1 starts half a step above it.

@@ -1,8 +1,12 @@
 // GR: array files written here in both byte orders, raw and compressed, loaded
 // as fields with their grid and macros; failures that abandon only the command.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -214,6 +218,58 @@ TEST_F(GrTest, ReadsCompressedRecordsAndRecordSelectors) {
   EXPECT_EQ(MacroValue(ctx, "z.ymax"), "25.0");
 }
 
+TEST_F(GrTest, AFieldHoldsItsValuesOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit does not go with AddressSanitizer";
+#else
+  if (!arrtest::HaveTool("compress")) {
+    GTEST_SKIP() << "\n*** compress (package ncompress) is not installed: GR's "
+                    "memory for a large compressed array is NOT checked. ***\n";
+  }
+  // 40 MB of zero floats as one compressed record; a child process loads
+  // it with 64 MB of address space to spare, room for the values once but
+  // not twice (the child checks that first).
+  constexpr int kValues = 10 << 20;
+  const std::string plain = dir_.File("zeros");
+  {
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> zeros(1 << 20, 0);
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+    std::fclose(f);
+  }
+  ASSERT_EQ(arrtest::RunTool("compress -c", plain, plain + ".Z"), 0);
+  const std::string path =
+      Write(ArrayFile().Compressed("big", 4, {{1, kValues}}, arrtest::ReadFile(plain + ".Z")),
+            "big.arr");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!arrtest::LimitAddressSpace(std::size_t{64} << 20, std::size_t{80} << 20)) _exit(2);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
+    RunContext ctx;
+    std::string text = "big " + path;
+    text.resize(kCmdBufferSize);
+    try {
+      CmdGR(ctx, text.data());
+    } catch (const RunExit&) {
+      _exit(1);
+    }
+    const Field* field = FindField(ctx.fields, "big");
+    if (field == nullptr || field->nbytes != 4 * kValues || field->data[kValues - 1] != 0.0f)
+      _exit(1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "no address space limit could be set";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 TEST_F(GrTest, ItemsAreCutAndTildeStandsForTheInputDirectory) {
   std::filesystem::create_directory(dir_.File("sub"));
   const std::string long_name(118, 'a');  // with its "~", item 2 is cut here
@@ -246,6 +302,11 @@ TEST_F(GrTest, FailuresAbandonOnlyTheCommand) {
       "wide5.arr");
   const std::string reversed =
       Write(ArrayFile().Raw("x", 4, {{5, 1}}, numbered(1)), "reversed.arr");
+  // An extent of 0 is an empty array; two reversed ranges make a block of
+  // positive size (-3 x -1 values) but no field.
+  const std::string none = Write(ArrayFile().Raw("x", 4, {{1, 0}}, {}), "none.arr");
+  const std::string backwards =
+      Write(ArrayFile().Raw("x", 4, {{5, 1}, {3, 1}}, numbered(3)), "backwards.arr");
   const std::string huge =
       Write(ArrayFile().Raw("x", 4, {{1, 65536}, {1, 65536}}, {}), "huge.arr");
   struct Case {
@@ -268,9 +329,10 @@ TEST_F(GrTest, FailuresAbandonOnlyTheCommand) {
        false},
       {"f " + good + "[3]", "GR: can't read file " + good + "[3]\n", false},
       {"f " + empty + "[2]", "GR: no array in file " + empty + "[2]\n", false},
-      {"f " + odd, "(ZORIO:ArrReadMul-24)\nGR: can't read file " + odd + "\n", true},
-      {"f " + narrow, "(ZORIO:ArrReadMul-24)\nGR: can't read file " + narrow + "\n",
-       true},
+      {"f " + odd, "GR: elmsz=6 not a multiple of 4\n", false},
+      {"f " + narrow, "GR: elmsz=2 not a multiple of 4\n", false},
+      {"f " + none, "GR: no array in file " + none + "\n", false},
+      {"f " + backwards, "GR: extent=-3 of dimension 1\n", false},
       {"f " + wide5, "GR: numdim=5\n", false},
       {"f " + reversed,
        "(ZORIO:ArrReadMul-21)\nGR: can't read file " + reversed + "\n", true},

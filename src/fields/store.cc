@@ -10,6 +10,7 @@
 FieldStore::~FieldStore() {
   while (head != nullptr) {
     Field* next = head->next;
+    std::free(head->adopted);
     head->~Field();
     std::free(head);
     head = next;
@@ -22,7 +23,12 @@ Field* FindField(const FieldStore& store, const char* name) {
   return nullptr;
 }
 
-Field* CrtField(FieldStore& store, const char* name, int nbytes) {
+namespace {
+
+// A new record at the head of the store, with `nbytes` bytes of zeroed
+// values behind it (`values` false: none, the values lie elsewhere). The
+// messages give the size of a record with its values either way.
+Field* new_field(FieldStore& store, const char* name, int nbytes, bool values) {
   char cut[kMaxNameLength + 1] = {};
   std::strncpy(cut, name, kMaxNameLength);
   if (FindField(store, cut) != nullptr) {
@@ -35,7 +41,7 @@ Field* CrtField(FieldStore& store, const char* name, int nbytes) {
   long long block = static_cast<long long>(sizeof(Field)) + nbytes;
   void* memory = nullptr;
   if (nbytes >= 0 && block <= INT_MAX)
-    memory = std::calloc(1, static_cast<std::size_t>(block));
+    memory = std::calloc(1, values ? static_cast<std::size_t>(block) : sizeof(Field));
   if (memory == nullptr) {
     ShowMsg("CrtField: calloc(1,%d) nicht m\366glich!\n",
             static_cast<int>(block > INT_MAX ? INT_MAX : block));
@@ -49,6 +55,25 @@ Field* CrtField(FieldStore& store, const char* name, int nbytes) {
   field->data = reinterpret_cast<float*>(static_cast<char*>(memory) + sizeof(Field));
   field->next = store.head;
   store.head = field;
+  return field;
+}
+
+}  // namespace
+
+Field* CrtField(FieldStore& store, const char* name, int nbytes) {
+  return new_field(store, name, nbytes, true);
+}
+
+Field* AdoptField(FieldStore& store, const char* name, void* block, int nbytes) {
+  Field* field = nullptr;
+  try {
+    field = new_field(store, name, nbytes, false);
+  } catch (...) {
+    std::free(block);
+    throw;
+  }
+  field->data = static_cast<float*>(block);
+  field->adopted = block;
   return field;
 }
 
