@@ -49,8 +49,10 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
     fuzz_conversion)
       find tests/golden examples -name '*.hgl' -size -64k -exec cp --backup=numbered {} "$dir/" \; ;;
     fuzz_macros)
-      printf 'a=1\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
-      printf 'x=[$x]\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2" ;;
+      # A line "!" closes the command-line section.
+      printf 'a=1\n!\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
+      printf 'x=[$x]\n!\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2"
+      printf 'm1=$m12\nm12=<$m2>\n!\nm1=file\nm2(a)=[$a]\nm12\n\0$m1 $m12 $m2(1)$m2x' > "$dir/seed3" ;;
     fuzz_arrfile)
       # The first byte chooses the record selector and the way of reading.
       while IFS= read -r -d '' f; do
