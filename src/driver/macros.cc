@@ -37,6 +37,130 @@ bool is_blank(char c) {
   return u >= 1 && u <= 32;
 }
 
+// Length of the part of a name that a reference spells out after its "$":
+// up to the parameter list of a macro with parameters, else the whole name.
+std::size_t base_length(const char* name, int hasParams) {
+  const char* list = hasParams ? std::strchr(name, '(') : nullptr;
+  return list != nullptr ? static_cast<std::size_t>(list - name)
+                         : std::strlen(name);
+}
+
+// Substitution order without the chain: the command-line section comes
+// first, and inside a section newer macros come before older ones.
+bool applied_before(const MacEntry* a, const MacEntry* b) {
+  if (a->inFileSection != b->inFileSection) return !a->inFileSection;
+  return a->serial > b->serial;
+}
+
+// Heap order for MacSubst's queue: the top is the macro applied first.
+bool applied_later(const MacEntry* a, const MacEntry* b) {
+  return applied_before(b, a);
+}
+
+MacIndexNode* child_of(MacIndexNode* node, char c) {
+  auto& kids = node->children;
+  unsigned char key = static_cast<unsigned char>(c);
+  auto it = std::lower_bound(
+      kids.begin(), kids.end(), key,
+      [](const auto& kid, unsigned char k) { return kid.first < k; });
+  return it != kids.end() && it->first == key ? it->second.get() : nullptr;
+}
+
+// The node of `base` (of `length` bytes); nullptr when the index has none.
+MacIndexNode* find_node(MacroTable& table, const char* base, std::size_t length) {
+  MacIndexNode* node = &table.index;
+  for (std::size_t i = 0; i < length && node != nullptr; ++i)
+    node = child_of(node, base[i]);
+  return node;
+}
+
+// Drops the nodes on the path of `base` that lead to no macro any more.
+void prune(MacroTable& table, const char* base, std::size_t length) {
+  std::vector<MacIndexNode*> path{&table.index};
+  for (std::size_t i = 0; i < length; ++i) {
+    MacIndexNode* next = child_of(path.back(), base[i]);
+    if (next == nullptr) break;
+    path.push_back(next);
+  }
+  for (std::size_t i = path.size() - 1; i > 0; --i) {
+    if (!path[i]->entries.empty() || !path[i]->children.empty()) break;
+    auto& kids = path[i - 1]->children;
+    kids.erase(std::find_if(kids.begin(), kids.end(), [&](const auto& kid) {
+      return kid.second.get() == path[i];
+    }));
+  }
+}
+
+// Puts a new macro into the index; may throw std::bad_alloc, and then leaves
+// the index as it was.
+void index_add(MacroTable& table, MacEntry* entry) {
+  std::size_t length = base_length(entry->name, entry->hasParams);
+  try {
+    MacIndexNode* node = &table.index;
+    for (std::size_t i = 0; i < length; ++i) {
+      MacIndexNode* next = child_of(node, entry->name[i]);
+      if (next == nullptr) {
+        unsigned char key = static_cast<unsigned char>(entry->name[i]);
+        auto& kids = node->children;
+        auto at = std::lower_bound(
+            kids.begin(), kids.end(), key,
+            [](const auto& kid, unsigned char k) { return kid.first < k; });
+        next = kids.emplace(at, key, std::make_unique<MacIndexNode>())
+                   ->second.get();
+      }
+      node = next;
+    }
+    auto& entries = node->entries;
+    entries.insert(std::lower_bound(entries.begin(), entries.end(), entry,
+                                    applied_before),
+                   entry);
+    entry->indexNode = node;
+  } catch (const std::bad_alloc&) {
+    prune(table, entry->name, length);
+    throw;
+  }
+}
+
+void index_remove(MacroTable& table, MacEntry* entry) {
+  auto& entries = entry->indexNode->entries;
+  entries.erase(std::find(entries.begin(), entries.end(), entry));
+  prune(table, entry->name, base_length(entry->name, entry->hasParams));
+}
+
+// Scans `text` over the index and queues, for every macro name that a "$"
+// of it is followed by, the first macro of that name that comes after
+// `applied` in substitution order (after none: the first of all). Marks the
+// nodes reached with the scan's number. Throws std::bad_alloc when the
+// queue cannot grow.
+void queue_candidates(MacroTable& table, const char* text, const MacEntry* applied) {
+  const unsigned long long scan = ++table.scans;
+  auto offer = [&](MacIndexNode* node) {
+    if (node->reachedIn == scan) return;
+    node->reachedIn = scan;
+    auto& entries = node->entries;
+    // One macro of a name waits at a time: the next one is queued by the
+    // scan that follows its application, when the name is still referred to.
+    auto next = applied != nullptr
+                    ? std::upper_bound(entries.begin(), entries.end(), applied,
+                                       applied_before)
+                    : entries.begin();
+    if (next == entries.end() || (*next)->queuedIn == table.substitutions) return;
+    table.pending.push_back(*next);
+    (*next)->queuedIn = table.substitutions;
+    std::push_heap(table.pending.begin(), table.pending.end(), applied_later);
+  };
+  for (const char* dollar = std::strchr(text, '$'); dollar != nullptr;
+       dollar = std::strchr(dollar + 1, '$')) {
+    MacIndexNode* node = &table.index;
+    for (const char* c = dollar + 1;; ++c) {
+      offer(node);
+      if (*c == '\0') break;
+      node = child_of(node, *c);
+      if (node == nullptr) break;
+    }
+  }
+}
+
 // Index of the "," or ")" that ends the list item starting at `start`, or of
 // the terminating NUL. Quotes, parentheses and brackets hide separators; the
 // test comes before the counts are updated, so the closing ")" of the list
@@ -132,6 +256,13 @@ MacEntry* MacCreate(MacroTable& table, const char* name, const char* value) {
   entry->name[kMacNameSize - 1] = '\0';
 
   entry->inFileSection = table.cmdClosed;
+  entry->serial = ++table.serials;
+  try {
+    index_add(table, entry);
+  } catch (const std::bad_alloc&) {
+    release(entry);
+    return nullptr;
+  }
   if (table.cmdClosed) {
     entry->next = table.fileHead;
     if (table.fileHead != nullptr) table.fileHead->prev = entry;
@@ -152,6 +283,7 @@ MacEntry* MacCreate(MacroTable& table, const char* name, const char* value) {
 int MacSet(MacroTable& table, MacEntry* entry, const char* value) {
   if (entry == nullptr) return -1;
   if (value == nullptr) {
+    index_remove(table, entry);
     // Unlink from both orders; the predecessor in substitution order of a
     // section's newest macro is the section before it (or the head).
     if (entry->inFileSection) {
@@ -186,10 +318,20 @@ int MacSet(MacroTable& table, MacEntry* entry, const char* value) {
 
 MacEntry* MacFind(MacroTable& table, const char* name) {
   if (name == nullptr) return nullptr;
-  MacEntry* entry = table.cmdClosed ? table.fileHead : table.cmdHead;
-  for (; entry != nullptr && entry->inFileSection == table.cmdClosed;
-       entry = entry->next) {
-    if (std::strcmp(entry->name, name) == 0) return entry;
+  // Longer names are never kept whole.
+  if (::strnlen(name, kMacNameSize) >= kMacNameSize) return nullptr;
+  // A macro named exactly `name` has a "(" in its name only when it was
+  // made with parameters, so its base name ends at the first "(" of `name`.
+  const char* list = std::strchr(name, '(');
+  std::size_t length = list != nullptr ? static_cast<std::size_t>(list - name)
+                                       : std::strlen(name);
+  MacIndexNode* node = find_node(table, name, length);
+  if (node == nullptr) return nullptr;
+  // In substitution order, which within a section is newest first.
+  for (MacEntry* entry : node->entries) {
+    if (entry->inFileSection == table.cmdClosed &&
+        std::strcmp(entry->name, name) == 0)
+      return entry;
   }
   return nullptr;
 }
@@ -223,11 +365,30 @@ void MacSubst(MacroTable& table, char* text, const char* mnemonic,
   if (mnemonic == nullptr) mnemonic = "";
   bool trace = (debugFlags & 0x01u) != 0;
   if (trace) ShowMsg("OLD:%s:%s<<<\n", mnemonic, text);
-  for (MacEntry* entry = table.cmdHead != nullptr ? table.cmdHead
-                                                  : table.fileHead;
-       entry != nullptr; entry = entry->next) {
-    if (MacReplace(text, entry->name, entry->hasParams, entry->value) < 0) break;
+  // Every macro makes one pass over the text, in substitution order; a pass
+  // changes nothing unless a "$" of the text is followed by the macro's base
+  // name. So only those macros are applied: the queue holds them in
+  // substitution order, and the text is scanned again after each one that
+  // was applied, since its replacements may refer to macros that come later
+  // (or remove references). A macro whose name the latest scan did not reach
+  // is skipped, as its pass would find nothing.
+  ++table.substitutions;
+  std::vector<MacEntry*>& pending = table.pending;
+  pending.clear();
+  try {
+    queue_candidates(table, text, nullptr);
+    while (!pending.empty()) {
+      std::pop_heap(pending.begin(), pending.end(), applied_later);
+      MacEntry* entry = pending.back();
+      pending.pop_back();
+      if (entry->indexNode->reachedIn != table.scans) continue;
+      if (MacReplace(text, entry->name, entry->hasParams, entry->value) < 0) break;
+      queue_candidates(table, text, entry);
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory stops substitution like any other failed replacement.
   }
+  pending.clear();
   if (trace) ShowMsg("NEW:%s:%s<<<\n", mnemonic, text);
 }
 
@@ -236,38 +397,62 @@ int MacReplace(char* text, const char* name, int hasParams, const char* value) {
   std::size_t length = ::strnlen(text, kMacTextSize);
   if (length >= kMacTextSize) return -1;
 
-  const char* list = hasParams ? std::strchr(name, '(') : nullptr;
-  std::size_t base = list != nullptr ? static_cast<std::size_t>(list - name)
-                                     : std::strlen(name);
+  const std::size_t base = base_length(name, hasParams);
+  // One pass: the text up to `copied` has gone, with its references
+  // replaced, into `done`, and the text from `copied` on is still as it was.
+  // That is all a reference needs, since a reference and its arguments are
+  // read forward from its "$".
+  char done[kMacTextSize];
+  std::size_t used = 0;
+  std::size_t copied = 0;
+  int result = 0;
   std::vector<char> body;  // only references with arguments use it
-  std::size_t scan = 0;
-  for (;;) {
-    const char* dollar = std::strchr(text + scan, '$');
-    if (dollar == nullptr) return 0;
-    std::size_t at = static_cast<std::size_t>(dollar - text);
-    // Plain prefix comparison: whatever follows the base name is not looked at.
-    if (std::strncmp(text + at + 1, name, base) != 0) {
-      scan = at + 1;
-      continue;
-    }
+  try {
+    std::size_t scan = 0;
+    for (;;) {
+      const char* dollar = std::strchr(text + scan, '$');
+      if (dollar == nullptr) break;
+      std::size_t at = static_cast<std::size_t>(dollar - text);
+      // Plain prefix comparison: whatever follows the base name is not looked at.
+      if (std::strncmp(text + at + 1, name, base) != 0) {
+        scan = at + 1;
+        continue;
+      }
 
-    const char* replacement = value != nullptr ? value : "";
-    std::size_t end = at + 1 + base;
-    if (hasParams) {
-      if (text[end] != '(') return -1;
-      if (expand_call(text, end, name, value, body, end) < 0) return -1;
-      replacement = body.data();
+      const char* replacement = value != nullptr ? value : "";
+      std::size_t end = at + 1 + base;
+      if (hasParams) {
+        if (text[end] != '(' ||
+            expand_call(text, end, name, value, body, end) < 0) {
+          result = -1;
+          break;
+        }
+        replacement = body.data();
+      }
+      std::size_t insert = std::strlen(replacement);
+      // The whole text with this reference replaced.
+      std::size_t grown = used + (at - copied) + insert + (length - end);
+      if (grown >= kMacTextSize) {
+        result = -1;
+        break;
+      }
+      std::memcpy(done + used, text + copied, at - copied);
+      used += at - copied;
+      std::memcpy(done + used, replacement, insert);
+      used += insert;
+      // The inserted text is not scanned again for this macro.
+      copied = end;
+      scan = end;
     }
-    std::size_t insert = std::strlen(replacement);
-    std::size_t grown = length - (end - at) + insert;
-    if (grown >= kMacTextSize) return -1;
-
-    std::memmove(text + at + insert, text + end, length - end + 1);
-    std::memcpy(text + at, replacement, insert);
-    length = grown;
-    // The inserted text is not scanned again for this macro.
-    scan = at + insert;
+  } catch (const std::bad_alloc&) {
+    result = -1;
   }
+  // Replacements made before a stop stay.
+  if (copied > 0) {
+    std::memmove(text + used, text + copied, length - copied + 1);
+    std::memcpy(text, done, used);
+  }
+  return result;
 }
 
 std::string MacArg(const char* position) {
