@@ -45,17 +45,19 @@ std::size_t base_length(const char* name, int hasParams) {
                          : std::strlen(name);
 }
 
-// Substitution order without the chain: the command-line section comes
-// first, and inside a section newer macros come before older ones.
-bool applied_before(const MacEntry* a, const MacEntry* b) {
-  if (a->inFileSection != b->inFileSection) return !a->inFileSection;
-  return a->serial > b->serial;
+// Rank of a macro: its place in substitution order, larger for macros
+// applied earlier. The command-line section comes first, and inside a
+// section newer macros come before older ones.
+unsigned long long rank_of(bool inFileSection, unsigned long long serial) {
+  return (inFileSection ? 0ULL : 1ULL << 63) | serial;
 }
 
-// Heap order for MacSubst's queue: the top is the macro applied first.
-bool applied_later(const MacEntry* a, const MacEntry* b) {
-  return applied_before(b, a);
-}
+using Ranked = std::pair<unsigned long long, MacEntry*>;
+
+// Order of a node's entries: substitution order, highest rank first.
+bool ranked_first(const Ranked& a, const Ranked& b) { return a.first > b.first; }
+// Heap order of MacSubst's queue: the top is the macro applied first.
+bool ranked_later(const Ranked& a, const Ranked& b) { return a.first < b.first; }
 
 MacIndexNode* child_of(MacIndexNode* node, char c) {
   auto& kids = node->children;
@@ -110,10 +112,12 @@ void index_add(MacroTable& table, MacEntry* entry) {
       }
       node = next;
     }
+    Ranked ranked(entry->rank, entry);
     auto& entries = node->entries;
-    entries.insert(std::lower_bound(entries.begin(), entries.end(), entry,
-                                    applied_before),
-                   entry);
+    entries.insert(std::lower_bound(entries.begin(), entries.end(), ranked,
+                                    ranked_first),
+                   ranked);
+    node->topRank = entries.front().first;
     entry->indexNode = node;
   } catch (const std::bad_alloc&) {
     prune(table, entry->name, length);
@@ -122,44 +126,80 @@ void index_add(MacroTable& table, MacEntry* entry) {
 }
 
 void index_remove(MacroTable& table, MacEntry* entry) {
-  auto& entries = entry->indexNode->entries;
-  entries.erase(std::find(entries.begin(), entries.end(), entry));
+  MacIndexNode* node = entry->indexNode;
+  auto& entries = node->entries;
+  entries.erase(std::find_if(entries.begin(), entries.end(),
+                             [&](const Ranked& r) { return r.second == entry; }));
+  node->topRank = entries.empty() ? 0 : entries.front().first;
   prune(table, entry->name, base_length(entry->name, entry->hasParams));
 }
 
-// Scans `text` over the index and queues, for every macro name that a "$"
-// of it is followed by, the first macro of that name that comes after
-// `applied` in substitution order (after none: the first of all). Marks the
-// nodes reached with the scan's number. Throws std::bad_alloc when the
-// queue cannot grow.
-void queue_candidates(MacroTable& table, const char* text, const MacEntry* applied) {
-  const unsigned long long scan = ++table.scans;
-  auto offer = [&](MacIndexNode* node) {
-    if (node->reachedIn == scan) return;
-    node->reachedIn = scan;
-    auto& entries = node->entries;
-    // One macro of a name waits at a time: the next one is queued by the
-    // scan that follows its application, when the name is still referred to.
-    auto next = applied != nullptr
-                    ? std::upper_bound(entries.begin(), entries.end(), applied,
-                                       applied_before)
-                    : entries.begin();
-    if (next == entries.end() || (*next)->queuedIn == table.substitutions) return;
-    table.pending.push_back(*next);
-    (*next)->queuedIn = table.substitutions;
-    std::push_heap(table.pending.begin(), table.pending.end(), applied_later);
-  };
-  for (const char* dollar = std::strchr(text, '$'); dollar != nullptr;
-       dollar = std::strchr(dollar + 1, '$')) {
-    MacIndexNode* node = &table.index;
-    for (const char* c = dollar + 1;; ++c) {
-      offer(node);
-      if (*c == '\0') break;
-      node = child_of(node, *c);
-      if (node == nullptr) break;
+// One scan of a text over the index, queueing for each "$" the macro that
+// comes first in substitution order after `after` (a rank below it) among
+// those the "$" is followed by. The "$" leads from the root along the bytes
+// behind it to the nodes of every such base name. A node has at most one
+// macro queued at a time; when that one has been applied, its pass has taken
+// every reference to it outside its own replacements, and the scan after the
+// pass queues the next. Throws std::bad_alloc when the queue cannot grow.
+const char* find_dollar(const char* from, const char* stop) {
+  if (from >= stop) return nullptr;
+  return static_cast<const char*>(
+      std::memchr(from, '$', static_cast<std::size_t>(stop - from)));
+}
+
+class CandidateScan {
+ public:
+  CandidateScan(MacroTable& table, unsigned long long after)
+      : table_(table), after_(after), scan_(++table.scans) {}
+
+  // Follows every "$" at a position from `from` up to before `to`, which is
+  // at most the length of the text.
+  void Follow(const char* text, std::size_t from, std::size_t to) {
+    const char* stop = text + to;
+    for (const char* dollar = find_dollar(text + from, stop); dollar != nullptr;
+         dollar = find_dollar(dollar + 1, stop)) {
+      MacIndexNode* best = nullptr;
+      MacIndexNode* node = &table_.index;
+      for (const char* c = dollar + 1;; ++c) {
+        Visit(node);
+        if (node->scanRank != 0 && (best == nullptr || node->scanRank > best->scanRank))
+          best = node;
+        if (*c == '\0') break;
+        node = child_of(node, *c);
+        if (node == nullptr) break;
+      }
+      if (best == nullptr || best->queuedIn == table_.substitutions) continue;
+      auto& pending = table_.work.pending;
+      pending.push_back(best->entries[best->scanIndex]);
+      std::push_heap(pending.begin(), pending.end(), ranked_later);
+      best->queuedIn = table_.substitutions;
     }
   }
-}
+
+ private:
+  // Finds the node's first macro after `after_`, once per scan.
+  void Visit(MacIndexNode* node) {
+    if (node->reachedIn == scan_) return;
+    node->reachedIn = scan_;
+    node->scanRank = 0;
+    if (node->topRank == 0) return;
+    if (node->topRank < after_) {
+      node->scanRank = node->topRank;
+      node->scanIndex = 0;
+      return;
+    }
+    auto& entries = node->entries;
+    auto next = std::upper_bound(entries.begin(), entries.end(),
+                                 Ranked(after_, nullptr), ranked_first);
+    if (next == entries.end()) return;
+    node->scanRank = next->first;
+    node->scanIndex = static_cast<std::size_t>(next - entries.begin());
+  }
+
+  MacroTable& table_;
+  unsigned long long after_;
+  unsigned long long scan_;
+};
 
 // Index of the "," or ")" that ends the list item starting at `start`, or of
 // the terminating NUL. Quotes, parentheses and brackets hide separators; the
@@ -228,6 +268,73 @@ int expand_call(const char* text, std::size_t open, const char* name,
   return 0;
 }
 
+// One pass of one macro over `text` (MacReplace); when `rewritten` is given,
+// it receives the start and length of every replacement in the new text.
+int replace_pass(char* text, const char* name, int hasParams, const char* value,
+                 std::vector<std::pair<std::size_t, std::size_t>>* rewritten) {
+  if (text == nullptr || name == nullptr) return -1;
+  std::size_t length = ::strnlen(text, kMacTextSize);
+  if (length >= kMacTextSize) return -1;
+
+  const std::size_t base = base_length(name, hasParams);
+  // One pass: the text up to `copied` has gone, with its references
+  // replaced, into `done`, and the text from `copied` on is still as it was.
+  // That is all a reference needs, since a reference and its arguments are
+  // read forward from its "$".
+  char done[kMacTextSize];
+  std::size_t used = 0;
+  std::size_t copied = 0;
+  int result = 0;
+  std::vector<char> body;  // only references with arguments use it
+  try {
+    std::size_t scan = 0;
+    for (;;) {
+      const char* dollar = std::strchr(text + scan, '$');
+      if (dollar == nullptr) break;
+      std::size_t at = static_cast<std::size_t>(dollar - text);
+      // Plain prefix comparison: whatever follows the base name is not looked at.
+      if (std::strncmp(text + at + 1, name, base) != 0) {
+        scan = at + 1;
+        continue;
+      }
+
+      const char* replacement = value != nullptr ? value : "";
+      std::size_t end = at + 1 + base;
+      if (hasParams) {
+        if (text[end] != '(' ||
+            expand_call(text, end, name, value, body, end) < 0) {
+          result = -1;
+          break;
+        }
+        replacement = body.data();
+      }
+      std::size_t insert = std::strlen(replacement);
+      // The whole text with this reference replaced.
+      std::size_t grown = used + (at - copied) + insert + (length - end);
+      if (grown >= kMacTextSize) {
+        result = -1;
+        break;
+      }
+      std::memcpy(done + used, text + copied, at - copied);
+      used += at - copied;
+      if (rewritten != nullptr) rewritten->emplace_back(used, insert);
+      std::memcpy(done + used, replacement, insert);
+      used += insert;
+      // The inserted text is not scanned again for this macro.
+      copied = end;
+      scan = end;
+    }
+  } catch (const std::bad_alloc&) {
+    result = -1;
+  }
+  // Replacements made before a stop stay.
+  if (copied > 0) {
+    std::memmove(text + used, text + copied, length - copied + 1);
+    std::memcpy(text, done, used);
+  }
+  return result;
+}
+
 }  // namespace
 
 MacroTable::~MacroTable() {
@@ -256,7 +363,7 @@ MacEntry* MacCreate(MacroTable& table, const char* name, const char* value) {
   entry->name[kMacNameSize - 1] = '\0';
 
   entry->inFileSection = table.cmdClosed;
-  entry->serial = ++table.serials;
+  entry->rank = rank_of(table.cmdClosed, ++table.serials);
   try {
     index_add(table, entry);
   } catch (const std::bad_alloc&) {
@@ -328,7 +435,7 @@ MacEntry* MacFind(MacroTable& table, const char* name) {
   MacIndexNode* node = find_node(table, name, length);
   if (node == nullptr) return nullptr;
   // In substitution order, which within a section is newest first.
-  for (MacEntry* entry : node->entries) {
+  for (const auto& [rank, entry] : node->entries) {
     if (entry->inFileSection == table.cmdClosed &&
         std::strcmp(entry->name, name) == 0)
       return entry;
@@ -365,94 +472,46 @@ void MacSubst(MacroTable& table, char* text, const char* mnemonic,
   if (mnemonic == nullptr) mnemonic = "";
   bool trace = (debugFlags & 0x01u) != 0;
   if (trace) ShowMsg("OLD:%s:%s<<<\n", mnemonic, text);
-  // Every macro makes one pass over the text, in substitution order; a pass
-  // changes nothing unless a "$" of the text is followed by the macro's base
-  // name. So only those macros are applied: the queue holds them in
-  // substitution order, and the text is scanned again after each one that
-  // was applied, since its replacements may refer to macros that come later
-  // (or remove references). A macro whose name the latest scan did not reach
-  // is skipped, as its pass would find nothing.
+  // Every macro makes one pass over the text, in substitution order, and a
+  // pass changes nothing unless a "$" of the text is followed by the
+  // macro's base name. So each "$" queues only the first macro in
+  // substitution order that it is followed by: the others can find that
+  // "$" only after that macro's pass, which takes it. After a pass that
+  // replaced something, the "$" in its replacements and up to 79 bytes
+  // (the longest base name) before them are followed again, queueing what
+  // they lead to now; every other "$" leads where it led before, to a macro
+  // that is still queued.
   ++table.substitutions;
-  std::vector<MacEntry*>& pending = table.pending;
-  pending.clear();
+  MacSubstWork& work = table.work;
+  work.pending.clear();
   try {
-    queue_candidates(table, text, nullptr);
-    while (!pending.empty()) {
-      std::pop_heap(pending.begin(), pending.end(), applied_later);
-      MacEntry* entry = pending.back();
-      pending.pop_back();
-      if (entry->indexNode->reachedIn != table.scans) continue;
-      if (MacReplace(text, entry->name, entry->hasParams, entry->value) < 0) break;
-      queue_candidates(table, text, entry);
+    CandidateScan(table, ~0ULL).Follow(text, 0, std::strlen(text));
+    while (!work.pending.empty()) {
+      std::pop_heap(work.pending.begin(), work.pending.end(), ranked_later);
+      MacEntry* entry = work.pending.back().second;
+      work.pending.pop_back();
+      entry->indexNode->queuedIn = 0;
+      work.rewritten.clear();
+      if (replace_pass(text, entry->name, entry->hasParams, entry->value,
+                       &work.rewritten) < 0)
+        break;
+      CandidateScan rescan(table, entry->rank);
+      std::size_t followed = 0;
+      for (const auto& [start, length] : work.rewritten) {
+        std::size_t from = start > kMacNameSize - 1 ? start - (kMacNameSize - 1) : 0;
+        rescan.Follow(text, std::max(from, followed), start + length);
+        followed = start + length;
+      }
     }
   } catch (const std::bad_alloc&) {
     // Out of memory stops substitution like any other failed replacement.
   }
-  pending.clear();
+  work.pending.clear();
   if (trace) ShowMsg("NEW:%s:%s<<<\n", mnemonic, text);
 }
 
 int MacReplace(char* text, const char* name, int hasParams, const char* value) {
-  if (text == nullptr || name == nullptr) return -1;
-  std::size_t length = ::strnlen(text, kMacTextSize);
-  if (length >= kMacTextSize) return -1;
-
-  const std::size_t base = base_length(name, hasParams);
-  // One pass: the text up to `copied` has gone, with its references
-  // replaced, into `done`, and the text from `copied` on is still as it was.
-  // That is all a reference needs, since a reference and its arguments are
-  // read forward from its "$".
-  char done[kMacTextSize];
-  std::size_t used = 0;
-  std::size_t copied = 0;
-  int result = 0;
-  std::vector<char> body;  // only references with arguments use it
-  try {
-    std::size_t scan = 0;
-    for (;;) {
-      const char* dollar = std::strchr(text + scan, '$');
-      if (dollar == nullptr) break;
-      std::size_t at = static_cast<std::size_t>(dollar - text);
-      // Plain prefix comparison: whatever follows the base name is not looked at.
-      if (std::strncmp(text + at + 1, name, base) != 0) {
-        scan = at + 1;
-        continue;
-      }
-
-      const char* replacement = value != nullptr ? value : "";
-      std::size_t end = at + 1 + base;
-      if (hasParams) {
-        if (text[end] != '(' ||
-            expand_call(text, end, name, value, body, end) < 0) {
-          result = -1;
-          break;
-        }
-        replacement = body.data();
-      }
-      std::size_t insert = std::strlen(replacement);
-      // The whole text with this reference replaced.
-      std::size_t grown = used + (at - copied) + insert + (length - end);
-      if (grown >= kMacTextSize) {
-        result = -1;
-        break;
-      }
-      std::memcpy(done + used, text + copied, at - copied);
-      used += at - copied;
-      std::memcpy(done + used, replacement, insert);
-      used += insert;
-      // The inserted text is not scanned again for this macro.
-      copied = end;
-      scan = end;
-    }
-  } catch (const std::bad_alloc&) {
-    result = -1;
-  }
-  // Replacements made before a stop stay.
-  if (copied > 0) {
-    std::memmove(text + used, text + copied, length - copied + 1);
-    std::memcpy(text, done, used);
-  }
-  return result;
+  return replace_pass(text, name, hasParams, value, nullptr);
 }
 
 std::string MacArg(const char* position) {

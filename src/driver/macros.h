@@ -30,11 +30,10 @@ struct MacEntry {
   char name[kMacNameSize] = {};  ///< at most 79 characters
   char* value = nullptr;  ///< own copy; nullptr when the value is empty
   bool inFileSection = false;  ///< made after the command line was closed
-  /// Creation number, larger for newer macros: with the section it gives the
-  /// place in substitution order without walking the chain.
-  unsigned long long serial = 0;
+  /// Place in substitution order, larger for macros applied earlier: the
+  /// command-line section above the file section, then the creation number.
+  unsigned long long rank = 0;
   MacIndexNode* indexNode = nullptr;  ///< index node of the base name
-  unsigned long long queuedIn = 0;    ///< the MacSubst call that queued it
 };
 
 /// A node of the index of base names (a name up to its parameter list): a
@@ -44,9 +43,23 @@ struct MacEntry {
 struct MacIndexNode {
   /// Sorted by byte.
   std::vector<std::pair<unsigned char, std::unique_ptr<MacIndexNode>>> children;
-  /// The macros with this base name, in substitution order.
-  std::vector<MacEntry*> entries;
-  unsigned long long reachedIn = 0;  ///< the last text scan that came here
+  /// The macros with this base name and their ranks, in substitution order.
+  std::vector<std::pair<unsigned long long, MacEntry*>> entries;
+  unsigned long long topRank = 0;    ///< rank of the first entry; 0: none
+  unsigned long long queuedIn = 0;   ///< the MacSubst call that has one queued
+  // What the text scan numbered `reachedIn` found here: the rank and index
+  // of the first entry it may queue (rank 0: none).
+  unsigned long long reachedIn = 0;
+  unsigned long long scanRank = 0;
+  std::size_t scanIndex = 0;
+};
+
+/// MacSubst's working storage, kept from one text to the next.
+struct MacSubstWork {
+  /// Macros waiting to be applied, a heap by rank.
+  std::vector<std::pair<unsigned long long, MacEntry*>> pending;
+  /// Replacements made by the latest pass: start and length in the text.
+  std::vector<std::pair<std::size_t, std::size_t>> rewritten;
 };
 
 /// The whole table: a command-line section and a file section. Substitution
@@ -67,8 +80,8 @@ struct MacroTable {
   MacIndexNode index;                    ///< every macro, by base name
   unsigned long long serials = 0;        ///< last creation number given
   unsigned long long substitutions = 0;  ///< MacSubst calls that used the index
-  unsigned long long scans = 0;          ///< texts scanned over the index
-  std::vector<MacEntry*> pending;        ///< MacSubst's queue, kept for reuse
+  unsigned long long scans = 0;          ///< text scans over the index
+  MacSubstWork work;
 };
 
 /// Creates a macro at the front of the current section, even when one of

@@ -74,7 +74,8 @@ std::string random_name(Rng& rng) {
 // Text pieces: references with and without arguments, separators that
 // matter to argument lists, and plain text.
 std::string random_piece(Rng& rng) {
-  switch (pick(rng, 12)) {
+  switch (pick(rng, 13)) {
+    case 12: return "$" + std::string(pick(rng, 90), 'a');
     case 0: return "$" + random_base(rng);
     case 1: return "$" + random_base(rng) + random_chars(rng, "abxy", 2);
     case 2: {
