@@ -108,19 +108,14 @@ for bin in "$build"/fuzz_*; do
   findings="$root/$build/findings/$target"
   rm -rf "$findings"; mkdir -p "$findings"
   seeds "$target" "$corpus"
-  # Command files stay small: macro substitution costs macros x text length
-  # per command, and inputs of tens of kilobytes can be built to take minutes
-  # without anything being wrong.
-  max_len=65536
   extra=()
   if [ "$target" = fuzz_conversion ]; then
-    max_len=8192
     # The mnemonics and words of the language take the fuzzer past the reader.
     extra=(-dict="$root/fuzz/conversion.dict")
   fi
   echo "== $target: ${seconds}s"
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-         -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
+         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
          "$corpus" > "$findings/log" 2>&1; then
     tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"

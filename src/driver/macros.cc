@@ -59,13 +59,20 @@ bool ranked_first(const Ranked& a, const Ranked& b) { return a.first > b.first; 
 // Heap order of MacSubst's queue: the top is the macro applied first.
 bool ranked_later(const Ranked& a, const Ranked& b) { return a.first < b.first; }
 
-MacIndexNode* child_of(MacIndexNode* node, char c) {
-  auto& kids = node->children;
-  unsigned char key = static_cast<unsigned char>(c);
-  auto it = std::lower_bound(
-      kids.begin(), kids.end(), key,
-      [](const auto& kid, unsigned char k) { return kid.first < k; });
-  return it != kids.end() && it->first == key ? it->second.get() : nullptr;
+MacIndexNode* child_of(const MacIndexNode* node, char c) {
+  const std::string& bytes = node->childBytes;
+  std::size_t n = bytes.size();
+  // Most nodes have a child or two; a call of memchr costs more than the loop.
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (bytes[i] == c) return node->children[i].get();
+    return nullptr;
+  }
+  const void* hit = std::memchr(bytes.data(), c, n);
+  if (hit == nullptr) return nullptr;
+  return node->children[static_cast<std::size_t>(static_cast<const char*>(hit) -
+                                                 bytes.data())]
+      .get();
 }
 
 // The node of `base` (of `length` bytes); nullptr when the index has none.
@@ -86,10 +93,12 @@ void prune(MacroTable& table, const char* base, std::size_t length) {
   }
   for (std::size_t i = path.size() - 1; i > 0; --i) {
     if (!path[i]->entries.empty() || !path[i]->children.empty()) break;
-    auto& kids = path[i - 1]->children;
-    kids.erase(std::find_if(kids.begin(), kids.end(), [&](const auto& kid) {
-      return kid.second.get() == path[i];
-    }));
+    MacIndexNode* parent = path[i - 1];
+    auto kid = std::find_if(parent->children.begin(), parent->children.end(),
+                            [&](const auto& child) { return child.get() == path[i]; });
+    parent->childBytes.erase(
+        static_cast<std::size_t>(kid - parent->children.begin()), 1);
+    parent->children.erase(kid);
   }
 }
 
@@ -102,13 +111,11 @@ void index_add(MacroTable& table, MacEntry* entry) {
     for (std::size_t i = 0; i < length; ++i) {
       MacIndexNode* next = child_of(node, entry->name[i]);
       if (next == nullptr) {
-        unsigned char key = static_cast<unsigned char>(entry->name[i]);
-        auto& kids = node->children;
-        auto at = std::lower_bound(
-            kids.begin(), kids.end(), key,
-            [](const auto& kid, unsigned char k) { return kid.first < k; });
-        next = kids.emplace(at, key, std::make_unique<MacIndexNode>())
-                   ->second.get();
+        node->children.reserve(node->children.size() + 1);
+        node->childBytes.reserve(node->childBytes.size() + 1);
+        node->children.push_back(std::make_unique<MacIndexNode>());
+        node->childBytes.push_back(entry->name[i]);
+        next = node->children.back().get();
       }
       node = next;
     }
@@ -134,6 +141,13 @@ void index_remove(MacroTable& table, MacEntry* entry) {
   prune(table, entry->name, base_length(entry->name, entry->hasParams));
 }
 
+// The first "$" from `from` up to before `stop`.
+const char* find_dollar(const char* from, const char* stop) {
+  if (from >= stop) return nullptr;
+  return static_cast<const char*>(
+      std::memchr(from, '$', static_cast<std::size_t>(stop - from)));
+}
+
 // One scan of a text over the index, queueing for each "$" the macro that
 // comes first in substitution order after `after` (a rank below it) among
 // those the "$" is followed by. The "$" leads from the root along the bytes
@@ -141,12 +155,6 @@ void index_remove(MacroTable& table, MacEntry* entry) {
 // macro queued at a time; when that one has been applied, its pass has taken
 // every reference to it outside its own replacements, and the scan after the
 // pass queues the next. Throws std::bad_alloc when the queue cannot grow.
-const char* find_dollar(const char* from, const char* stop) {
-  if (from >= stop) return nullptr;
-  return static_cast<const char*>(
-      std::memchr(from, '$', static_cast<std::size_t>(stop - from)));
-}
-
 class CandidateScan {
  public:
   CandidateScan(MacroTable& table, unsigned long long after)
@@ -286,6 +294,8 @@ int replace_pass(char* text, const char* name, int hasParams, const char* value,
   std::size_t copied = 0;
   int result = 0;
   std::vector<char> body;  // only references with arguments use it
+  const char* plain = value != nullptr ? value : "";
+  const std::size_t plainLength = std::strlen(plain);
   try {
     std::size_t scan = 0;
     for (;;) {
@@ -298,7 +308,8 @@ int replace_pass(char* text, const char* name, int hasParams, const char* value,
         continue;
       }
 
-      const char* replacement = value != nullptr ? value : "";
+      const char* replacement = plain;
+      std::size_t insert = plainLength;
       std::size_t end = at + 1 + base;
       if (hasParams) {
         if (text[end] != '(' ||
@@ -307,8 +318,8 @@ int replace_pass(char* text, const char* name, int hasParams, const char* value,
           break;
         }
         replacement = body.data();
+        insert = std::strlen(replacement);
       }
-      std::size_t insert = std::strlen(replacement);
       // The whole text with this reference replaced.
       std::size_t grown = used + (at - copied) + insert + (length - end);
       if (grown >= kMacTextSize) {

@@ -41,8 +41,10 @@ struct MacEntry {
 /// The text behind a "$" leads from the root to every macro whose base name
 /// it begins with, so substitution visits only macros a text refers to.
 struct MacIndexNode {
-  /// Sorted by byte.
-  std::vector<std::pair<unsigned char, std::unique_ptr<MacIndexNode>>> children;
+  /// The byte that leads to each child, in the order of `children`: one
+  /// memchr finds a child, and a few bytes stay within the node.
+  std::string childBytes;
+  std::vector<std::unique_ptr<MacIndexNode>> children;
   /// The macros with this base name and their ranks, in substitution order.
   std::vector<std::pair<unsigned long long, MacEntry*>> entries;
   unsigned long long topRank = 0;    ///< rank of the first entry; 0: none
