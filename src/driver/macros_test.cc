@@ -306,6 +306,29 @@ TEST(MacTableTest, DumpFormat) {
             "           sHome=(NULL)\n");
 }
 
+// Redefinitions keep their places, a macro made again after its removal is
+// the newest, and names within each other are listed each in its own place.
+TEST(MacTableTest, DumpOrderAfterChanges) {
+  MacroTable table;
+  MacDefine(table, "ab", "c1");
+  MacDefine(table, "a", "c2");
+  MacCloseCmdLine(table);
+  for (const char* n : {"sHome", "a", "abc", "ab", "f(x)", "f"}) MacDefine(table, n, n);
+  MacDefine(table, "abc", "again");
+  MacDefine(table, "ab", nullptr);
+  MacDefine(table, "f(x)", nullptr);
+  MacDefine(table, "ab", "new");
+  MacDefine(table, "a", nullptr);
+  EXPECT_EQ(macro_test::Dump(table),
+            "               a=c2\n"
+            "              ab=c1\n"
+            "              ab=new\n"
+            "               f=f\n"
+            "             abc=again\n"
+            "           sHome=sHome\n");
+  EXPECT_EQ(subst(table, "$abc|$ab|$a|$f(1)"), "c2bc|c2b|c2|f(1)");
+}
+
 TEST(MacTableTest, TenThousandMacros) {
   MacroTable table;
   MacCloseCmdLine(table);
