@@ -125,6 +125,7 @@ void index_add(MacroTable& table, MacEntry* entry) {
                                     ranked_first),
                    ranked);
     node->topRank = entries.front().first;
+    node->topEntry = entries.front().second;
     entry->indexNode = node;
   } catch (const std::bad_alloc&) {
     prune(table, entry->name, length);
@@ -138,6 +139,7 @@ void index_remove(MacroTable& table, MacEntry* entry) {
   entries.erase(std::find_if(entries.begin(), entries.end(),
                              [&](const Ranked& r) { return r.second == entry; }));
   node->topRank = entries.empty() ? 0 : entries.front().first;
+  node->topEntry = entries.empty() ? nullptr : entries.front().second;
   prune(table, entry->name, base_length(entry->name, entry->hasParams));
 }
 
@@ -178,7 +180,9 @@ class CandidateScan {
       }
       if (best == nullptr || best->queuedIn == table_.substitutions) continue;
       auto& pending = table_.work.pending;
-      pending.push_back(best->entries[best->scanIndex]);
+      pending.push_back(best->scanIndex == 0
+                            ? Ranked(best->topRank, best->topEntry)
+                            : best->entries[best->scanIndex]);
       std::push_heap(pending.begin(), pending.end(), ranked_later);
       best->queuedIn = table_.substitutions;
     }

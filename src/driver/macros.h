@@ -48,6 +48,7 @@ struct MacIndexNode {
   /// The macros with this base name and their ranks, in substitution order.
   std::vector<std::pair<unsigned long long, MacEntry*>> entries;
   unsigned long long topRank = 0;    ///< rank of the first entry; 0: none
+  MacEntry* topEntry = nullptr;      ///< the first entry, at hand
   unsigned long long queuedIn = 0;   ///< the MacSubst call that has one queued
   // What the text scan numbered `reachedIn` found here: the rank and index
   // of the first entry it may queue (rank 0: none).
