@@ -1,8 +1,11 @@
-// Fuzz target: macro definitions and substitution on arbitrary texts.
+// Fuzz target: macro definitions and substitution on arbitrary texts, held
+// to the straightforward substitution of fuzz/macro_reference.h: lookups
+// must find the same macro and substitution give the same bytes.
 //
 // The input is a list of definitions and a text, separated by a NUL byte:
 // definitions are "name=value" lines; "name" alone removes a macro; a line
-// starting with "#" defines header items through MacDefItems.
+// starting with "#" defines header items through MacDefItems; a line "!"
+// closes the command-line section (it is closed before the text in any case).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fuzz/macro_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
@@ -19,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MacroTable table;
   MacDefine(table, "cTime", "Fri Jul 14 10:02:33 2006\n");
-  MacCloseCmdLine(table);
   std::size_t start = 0;
   while (start <= defs.size()) {
     std::size_t end = defs.find('\n', start);
     if (end == std::string::npos) end = defs.size();
     std::string line = defs.substr(start, end - start);
-    if (!line.empty() && line[0] == '#') {
+    if (line == "!") {
+      MacCloseCmdLine(table);
+    } else if (!line.empty() && line[0] == '#') {
       std::vector<char> items(line.begin() + 1, line.end());
       items.push_back('\0');
       MacDefItems(table, items.data(), "f");
@@ -33,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::size_t eq = line.find('=');
       std::string name = line.substr(0, eq);
       const char* value = eq == std::string::npos ? nullptr : line.c_str() + eq + 1;
-      if (MacEntry* entry = MacFind(table, name.c_str()))
+      MacEntry* entry = MacFind(table, name.c_str());
+      if (entry != macro_reference::Find(table, name.c_str())) __builtin_trap();
+      if (entry != nullptr)
         (void)MacSet(table, entry, value);
       else
         (void)MacCreate(table, name.c_str(), value);
@@ -41,9 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
+  MacCloseCmdLine(table);
+
   std::vector<char> buffer(kCmdBufferSize, '\0');
   std::memcpy(buffer.data(), text.data(), std::min(text.size(), buffer.size() - 1));
+  std::vector<char> expected = buffer;
   MacSubst(table, buffer.data(), "PA", 0);
   if (std::memchr(buffer.data(), '\0', buffer.size()) == nullptr) __builtin_trap();
+  macro_reference::Subst(table, expected.data());
+  if (std::strcmp(buffer.data(), expected.data()) != 0) __builtin_trap();
   return 0;
 }

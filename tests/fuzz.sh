@@ -49,8 +49,10 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
     fuzz_conversion)
       find tests/golden examples -name '*.hgl' -size -64k -exec cp --backup=numbered {} "$dir/" \; ;;
     fuzz_macros)
-      printf 'a=1\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
-      printf 'x=[$x]\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2" ;;
+      # A line "!" closes the command-line section.
+      printf 'a=1\n!\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
+      printf 'x=[$x]\n!\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2"
+      printf 'm1=$m12\nm12=<$m2>\n!\nm1=file\nm2(a)=[$a]\nm12\n\0$m1 $m12 $m2(1)$m2x' > "$dir/seed3" ;;
     fuzz_arrfile)
       # The first byte chooses the record selector and the way of reading.
       while IFS= read -r -d '' f; do
@@ -106,19 +108,14 @@ for bin in "$build"/fuzz_*; do
   findings="$root/$build/findings/$target"
   rm -rf "$findings"; mkdir -p "$findings"
   seeds "$target" "$corpus"
-  # Command files stay small: macro substitution costs macros x text length
-  # per command, and inputs of tens of kilobytes can be built to take minutes
-  # without anything being wrong.
-  max_len=65536
   extra=()
   if [ "$target" = fuzz_conversion ]; then
-    max_len=8192
     # The mnemonics and words of the language take the fuzzer past the reader.
     extra=(-dict="$root/fuzz/conversion.dict")
   fi
   echo "== $target: ${seconds}s"
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-         -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
+         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
          "$corpus" > "$findings/log" 2>&1; then
     tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"

@@ -37,6 +37,182 @@ bool is_blank(char c) {
   return u >= 1 && u <= 32;
 }
 
+// Length of the part of a name that a reference spells out after its "$":
+// up to the parameter list of a macro with parameters, else the whole name.
+std::size_t base_length(const char* name, int hasParams) {
+  const char* list = hasParams ? std::strchr(name, '(') : nullptr;
+  return list != nullptr ? static_cast<std::size_t>(list - name)
+                         : std::strlen(name);
+}
+
+// Rank of a macro: its place in substitution order, larger for macros
+// applied earlier. The command-line section comes first, and inside a
+// section newer macros come before older ones.
+unsigned long long rank_of(bool inFileSection, unsigned long long serial) {
+  return (inFileSection ? 0ULL : 1ULL << 63) | serial;
+}
+
+using Ranked = std::pair<unsigned long long, MacEntry*>;
+
+// Order of a node's entries: substitution order, highest rank first.
+bool ranked_first(const Ranked& a, const Ranked& b) { return a.first > b.first; }
+// Heap order of MacSubst's queue: the top is the macro applied first.
+bool ranked_later(const Ranked& a, const Ranked& b) { return a.first < b.first; }
+
+MacIndexNode* child_of(const MacIndexNode* node, char c) {
+  const std::string& bytes = node->childBytes;
+  std::size_t n = bytes.size();
+  // Most nodes have a child or two; a call of memchr costs more than the loop.
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (bytes[i] == c) return node->children[i].get();
+    return nullptr;
+  }
+  const void* hit = std::memchr(bytes.data(), c, n);
+  if (hit == nullptr) return nullptr;
+  return node->children[static_cast<std::size_t>(static_cast<const char*>(hit) -
+                                                 bytes.data())]
+      .get();
+}
+
+// The node of `base` (of `length` bytes); nullptr when the index has none.
+MacIndexNode* find_node(MacroTable& table, const char* base, std::size_t length) {
+  MacIndexNode* node = &table.index;
+  for (std::size_t i = 0; i < length && node != nullptr; ++i)
+    node = child_of(node, base[i]);
+  return node;
+}
+
+// Drops the nodes on the path of `base` that lead to no macro any more.
+void prune(MacroTable& table, const char* base, std::size_t length) {
+  std::vector<MacIndexNode*> path{&table.index};
+  for (std::size_t i = 0; i < length; ++i) {
+    MacIndexNode* next = child_of(path.back(), base[i]);
+    if (next == nullptr) break;
+    path.push_back(next);
+  }
+  for (std::size_t i = path.size() - 1; i > 0; --i) {
+    if (!path[i]->entries.empty() || !path[i]->children.empty()) break;
+    MacIndexNode* parent = path[i - 1];
+    auto kid = std::find_if(parent->children.begin(), parent->children.end(),
+                            [&](const auto& child) { return child.get() == path[i]; });
+    parent->childBytes.erase(
+        static_cast<std::size_t>(kid - parent->children.begin()), 1);
+    parent->children.erase(kid);
+  }
+}
+
+// Puts a new macro into the index; may throw std::bad_alloc, and then leaves
+// the index as it was.
+void index_add(MacroTable& table, MacEntry* entry) {
+  std::size_t length = base_length(entry->name, entry->hasParams);
+  try {
+    MacIndexNode* node = &table.index;
+    for (std::size_t i = 0; i < length; ++i) {
+      MacIndexNode* next = child_of(node, entry->name[i]);
+      if (next == nullptr) {
+        node->children.reserve(node->children.size() + 1);
+        node->childBytes.reserve(node->childBytes.size() + 1);
+        node->children.push_back(std::make_unique<MacIndexNode>());
+        node->childBytes.push_back(entry->name[i]);
+        next = node->children.back().get();
+      }
+      node = next;
+    }
+    Ranked ranked(entry->rank, entry);
+    auto& entries = node->entries;
+    entries.insert(std::lower_bound(entries.begin(), entries.end(), ranked,
+                                    ranked_first),
+                   ranked);
+    node->topRank = entries.front().first;
+    node->topEntry = entries.front().second;
+    entry->indexNode = node;
+  } catch (const std::bad_alloc&) {
+    prune(table, entry->name, length);
+    throw;
+  }
+}
+
+void index_remove(MacroTable& table, MacEntry* entry) {
+  MacIndexNode* node = entry->indexNode;
+  auto& entries = node->entries;
+  entries.erase(std::find_if(entries.begin(), entries.end(),
+                             [&](const Ranked& r) { return r.second == entry; }));
+  node->topRank = entries.empty() ? 0 : entries.front().first;
+  node->topEntry = entries.empty() ? nullptr : entries.front().second;
+  prune(table, entry->name, base_length(entry->name, entry->hasParams));
+}
+
+// The first "$" from `from` up to before `stop`.
+const char* find_dollar(const char* from, const char* stop) {
+  if (from >= stop) return nullptr;
+  return static_cast<const char*>(
+      std::memchr(from, '$', static_cast<std::size_t>(stop - from)));
+}
+
+// One scan of a text over the index, queueing for each "$" the macro that
+// comes first in substitution order after `after` (a rank below it) among
+// those the "$" is followed by. The "$" leads from the root along the bytes
+// behind it to the nodes of every such base name. A node has at most one
+// macro queued at a time; when that one has been applied, its pass has taken
+// every reference to it outside its own replacements, and the scan after the
+// pass queues the next. Throws std::bad_alloc when the queue cannot grow.
+class CandidateScan {
+ public:
+  CandidateScan(MacroTable& table, unsigned long long after)
+      : table_(table), after_(after), scan_(++table.scans) {}
+
+  // Follows every "$" at a position from `from` up to before `to`, which is
+  // at most the length of the text.
+  void Follow(const char* text, std::size_t from, std::size_t to) {
+    const char* stop = text + to;
+    for (const char* dollar = find_dollar(text + from, stop); dollar != nullptr;
+         dollar = find_dollar(dollar + 1, stop)) {
+      MacIndexNode* best = nullptr;
+      MacIndexNode* node = &table_.index;
+      for (const char* c = dollar + 1;; ++c) {
+        Visit(node);
+        if (node->scanRank != 0 && (best == nullptr || node->scanRank > best->scanRank))
+          best = node;
+        if (*c == '\0') break;
+        node = child_of(node, *c);
+        if (node == nullptr) break;
+      }
+      if (best == nullptr || best->queuedIn == table_.substitutions) continue;
+      auto& pending = table_.work.pending;
+      pending.push_back(best->scanIndex == 0
+                            ? Ranked(best->topRank, best->topEntry)
+                            : best->entries[best->scanIndex]);
+      std::push_heap(pending.begin(), pending.end(), ranked_later);
+      best->queuedIn = table_.substitutions;
+    }
+  }
+
+ private:
+  // Finds the node's first macro after `after_`, once per scan.
+  void Visit(MacIndexNode* node) {
+    if (node->reachedIn == scan_) return;
+    node->reachedIn = scan_;
+    node->scanRank = 0;
+    if (node->topRank == 0) return;
+    if (node->topRank < after_) {
+      node->scanRank = node->topRank;
+      node->scanIndex = 0;
+      return;
+    }
+    auto& entries = node->entries;
+    auto next = std::upper_bound(entries.begin(), entries.end(),
+                                 Ranked(after_, nullptr), ranked_first);
+    if (next == entries.end()) return;
+    node->scanRank = next->first;
+    node->scanIndex = static_cast<std::size_t>(next - entries.begin());
+  }
+
+  MacroTable& table_;
+  unsigned long long after_;
+  unsigned long long scan_;
+};
+
 // Index of the "," or ")" that ends the list item starting at `start`, or of
 // the terminating NUL. Quotes, parentheses and brackets hide separators; the
 // test comes before the counts are updated, so the closing ")" of the list
@@ -104,6 +280,76 @@ int expand_call(const char* text, std::size_t open, const char* name,
   return 0;
 }
 
+// One pass of one macro over `text` (MacReplace); when `rewritten` is given,
+// it receives the start and length of every replacement in the new text.
+int replace_pass(char* text, const char* name, int hasParams, const char* value,
+                 std::vector<std::pair<std::size_t, std::size_t>>* rewritten) {
+  if (text == nullptr || name == nullptr) return -1;
+  std::size_t length = ::strnlen(text, kMacTextSize);
+  if (length >= kMacTextSize) return -1;
+
+  const std::size_t base = base_length(name, hasParams);
+  // One pass: the text up to `copied` has gone, with its references
+  // replaced, into `done`, and the text from `copied` on is still as it was.
+  // That is all a reference needs, since a reference and its arguments are
+  // read forward from its "$".
+  char done[kMacTextSize];
+  std::size_t used = 0;
+  std::size_t copied = 0;
+  int result = 0;
+  std::vector<char> body;  // only references with arguments use it
+  const char* plain = value != nullptr ? value : "";
+  const std::size_t plainLength = std::strlen(plain);
+  try {
+    std::size_t scan = 0;
+    for (;;) {
+      const char* dollar = std::strchr(text + scan, '$');
+      if (dollar == nullptr) break;
+      std::size_t at = static_cast<std::size_t>(dollar - text);
+      // Plain prefix comparison: whatever follows the base name is not looked at.
+      if (std::strncmp(text + at + 1, name, base) != 0) {
+        scan = at + 1;
+        continue;
+      }
+
+      const char* replacement = plain;
+      std::size_t insert = plainLength;
+      std::size_t end = at + 1 + base;
+      if (hasParams) {
+        if (text[end] != '(' ||
+            expand_call(text, end, name, value, body, end) < 0) {
+          result = -1;
+          break;
+        }
+        replacement = body.data();
+        insert = std::strlen(replacement);
+      }
+      // The whole text with this reference replaced.
+      std::size_t grown = used + (at - copied) + insert + (length - end);
+      if (grown >= kMacTextSize) {
+        result = -1;
+        break;
+      }
+      std::memcpy(done + used, text + copied, at - copied);
+      used += at - copied;
+      if (rewritten != nullptr) rewritten->emplace_back(used, insert);
+      std::memcpy(done + used, replacement, insert);
+      used += insert;
+      // The inserted text is not scanned again for this macro.
+      copied = end;
+      scan = end;
+    }
+  } catch (const std::bad_alloc&) {
+    result = -1;
+  }
+  // Replacements made before a stop stay.
+  if (copied > 0) {
+    std::memmove(text + used, text + copied, length - copied + 1);
+    std::memcpy(text, done, used);
+  }
+  return result;
+}
+
 }  // namespace
 
 MacroTable::~MacroTable() {
@@ -132,6 +378,13 @@ MacEntry* MacCreate(MacroTable& table, const char* name, const char* value) {
   entry->name[kMacNameSize - 1] = '\0';
 
   entry->inFileSection = table.cmdClosed;
+  entry->rank = rank_of(table.cmdClosed, ++table.serials);
+  try {
+    index_add(table, entry);
+  } catch (const std::bad_alloc&) {
+    release(entry);
+    return nullptr;
+  }
   if (table.cmdClosed) {
     entry->next = table.fileHead;
     if (table.fileHead != nullptr) table.fileHead->prev = entry;
@@ -152,6 +405,7 @@ MacEntry* MacCreate(MacroTable& table, const char* name, const char* value) {
 int MacSet(MacroTable& table, MacEntry* entry, const char* value) {
   if (entry == nullptr) return -1;
   if (value == nullptr) {
+    index_remove(table, entry);
     // Unlink from both orders; the predecessor in substitution order of a
     // section's newest macro is the section before it (or the head).
     if (entry->inFileSection) {
@@ -186,10 +440,20 @@ int MacSet(MacroTable& table, MacEntry* entry, const char* value) {
 
 MacEntry* MacFind(MacroTable& table, const char* name) {
   if (name == nullptr) return nullptr;
-  MacEntry* entry = table.cmdClosed ? table.fileHead : table.cmdHead;
-  for (; entry != nullptr && entry->inFileSection == table.cmdClosed;
-       entry = entry->next) {
-    if (std::strcmp(entry->name, name) == 0) return entry;
+  // Longer names are never kept whole.
+  if (::strnlen(name, kMacNameSize) >= kMacNameSize) return nullptr;
+  // A macro named exactly `name` has a "(" in its name only when it was
+  // made with parameters, so its base name ends at the first "(" of `name`.
+  const char* list = std::strchr(name, '(');
+  std::size_t length = list != nullptr ? static_cast<std::size_t>(list - name)
+                                       : std::strlen(name);
+  MacIndexNode* node = find_node(table, name, length);
+  if (node == nullptr) return nullptr;
+  // In substitution order, which within a section is newest first.
+  for (const auto& [rank, entry] : node->entries) {
+    if (entry->inFileSection == table.cmdClosed &&
+        std::strcmp(entry->name, name) == 0)
+      return entry;
   }
   return nullptr;
 }
@@ -223,51 +487,46 @@ void MacSubst(MacroTable& table, char* text, const char* mnemonic,
   if (mnemonic == nullptr) mnemonic = "";
   bool trace = (debugFlags & 0x01u) != 0;
   if (trace) ShowMsg("OLD:%s:%s<<<\n", mnemonic, text);
-  for (MacEntry* entry = table.cmdHead != nullptr ? table.cmdHead
-                                                  : table.fileHead;
-       entry != nullptr; entry = entry->next) {
-    if (MacReplace(text, entry->name, entry->hasParams, entry->value) < 0) break;
+  // Every macro makes one pass over the text, in substitution order, and a
+  // pass changes nothing unless a "$" of the text is followed by the
+  // macro's base name. So each "$" queues only the first macro in
+  // substitution order that it is followed by: the others can find that
+  // "$" only after that macro's pass, which takes it. After a pass that
+  // replaced something, the "$" in its replacements and up to 79 bytes
+  // (the longest base name) before them are followed again, queueing what
+  // they lead to now; every other "$" leads where it led before, to a macro
+  // that is still queued.
+  ++table.substitutions;
+  MacSubstWork& work = table.work;
+  work.pending.clear();
+  try {
+    CandidateScan(table, ~0ULL).Follow(text, 0, std::strlen(text));
+    while (!work.pending.empty()) {
+      std::pop_heap(work.pending.begin(), work.pending.end(), ranked_later);
+      MacEntry* entry = work.pending.back().second;
+      work.pending.pop_back();
+      entry->indexNode->queuedIn = 0;
+      work.rewritten.clear();
+      if (replace_pass(text, entry->name, entry->hasParams, entry->value,
+                       &work.rewritten) < 0)
+        break;
+      CandidateScan rescan(table, entry->rank);
+      std::size_t followed = 0;
+      for (const auto& [start, length] : work.rewritten) {
+        std::size_t from = start > kMacNameSize - 1 ? start - (kMacNameSize - 1) : 0;
+        rescan.Follow(text, std::max(from, followed), start + length);
+        followed = start + length;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory stops substitution like any other failed replacement.
   }
+  work.pending.clear();
   if (trace) ShowMsg("NEW:%s:%s<<<\n", mnemonic, text);
 }
 
 int MacReplace(char* text, const char* name, int hasParams, const char* value) {
-  if (text == nullptr || name == nullptr) return -1;
-  std::size_t length = ::strnlen(text, kMacTextSize);
-  if (length >= kMacTextSize) return -1;
-
-  const char* list = hasParams ? std::strchr(name, '(') : nullptr;
-  std::size_t base = list != nullptr ? static_cast<std::size_t>(list - name)
-                                     : std::strlen(name);
-  std::vector<char> body;  // only references with arguments use it
-  std::size_t scan = 0;
-  for (;;) {
-    const char* dollar = std::strchr(text + scan, '$');
-    if (dollar == nullptr) return 0;
-    std::size_t at = static_cast<std::size_t>(dollar - text);
-    // Plain prefix comparison: whatever follows the base name is not looked at.
-    if (std::strncmp(text + at + 1, name, base) != 0) {
-      scan = at + 1;
-      continue;
-    }
-
-    const char* replacement = value != nullptr ? value : "";
-    std::size_t end = at + 1 + base;
-    if (hasParams) {
-      if (text[end] != '(') return -1;
-      if (expand_call(text, end, name, value, body, end) < 0) return -1;
-      replacement = body.data();
-    }
-    std::size_t insert = std::strlen(replacement);
-    std::size_t grown = length - (end - at) + insert;
-    if (grown >= kMacTextSize) return -1;
-
-    std::memmove(text + at + insert, text + end, length - end + 1);
-    std::memcpy(text + at, replacement, insert);
-    length = grown;
-    // The inserted text is not scanned again for this macro.
-    scan = at + insert;
-  }
+  return replace_pass(text, name, hasParams, value, nullptr);
 }
 
 std::string MacArg(const char* position) {

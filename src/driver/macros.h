@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// Size of a text buffer that substitution works in: at most 7999
 /// characters and a NUL. A replacement that would need more is not made.
@@ -14,6 +17,8 @@ constexpr std::size_t kMacTextSize = 8000;
 constexpr std::size_t kMacNameSize = 80;
 /// Longest item that MacArg returns, and longest key or name of MacDefItems.
 constexpr std::size_t kMacItemMax = 80;
+
+struct MacIndexNode;
 
 /// One macro. Entries are linked in substitution order (`next`, which runs
 /// from the command-line section on into the file section) and joined to
@@ -25,11 +30,45 @@ struct MacEntry {
   char name[kMacNameSize] = {};  ///< at most 79 characters
   char* value = nullptr;  ///< own copy; nullptr when the value is empty
   bool inFileSection = false;  ///< made after the command line was closed
+  /// Place in substitution order, larger for macros applied earlier: the
+  /// command-line section above the file section, then the creation number.
+  unsigned long long rank = 0;
+  MacIndexNode* indexNode = nullptr;  ///< index node of the base name
+};
+
+/// A node of the index of base names (a name up to its parameter list): a
+/// trie over the bytes of the names, the root standing for the empty name.
+/// The text behind a "$" leads from the root to every macro whose base name
+/// it begins with, so substitution visits only macros a text refers to.
+struct MacIndexNode {
+  /// The byte that leads to each child, in the order of `children`: one
+  /// memchr finds a child, and a few bytes stay within the node.
+  std::string childBytes;
+  std::vector<std::unique_ptr<MacIndexNode>> children;
+  /// The macros with this base name and their ranks, in substitution order.
+  std::vector<std::pair<unsigned long long, MacEntry*>> entries;
+  unsigned long long topRank = 0;    ///< rank of the first entry; 0: none
+  MacEntry* topEntry = nullptr;      ///< the first entry, at hand
+  unsigned long long queuedIn = 0;   ///< the MacSubst call that has one queued
+  // What the text scan numbered `reachedIn` found here: the rank and index
+  // of the first entry it may queue (rank 0: none).
+  unsigned long long reachedIn = 0;
+  unsigned long long scanRank = 0;
+  std::size_t scanIndex = 0;
+};
+
+/// MacSubst's working storage, kept from one text to the next.
+struct MacSubstWork {
+  /// Macros waiting to be applied, a heap by rank.
+  std::vector<std::pair<unsigned long long, MacEntry*>> pending;
+  /// Replacements made by the latest pass: start and length in the text.
+  std::vector<std::pair<std::size_t, std::size_t>> rewritten;
 };
 
 /// The whole table: a command-line section and a file section. Substitution
 /// order starts at `cmdHead` (or `fileHead` while the command-line section
-/// is empty); `cmdTail->next` is `fileHead`.
+/// is empty); `cmdTail->next` is `fileHead`. The chain is the order; the
+/// index finds the macros a text can refer to.
 struct MacroTable {
   MacroTable() = default;
   MacroTable(const MacroTable&) = delete;
@@ -40,6 +79,12 @@ struct MacroTable {
   MacEntry* cmdTail = nullptr;   ///< oldest macro of the command-line section
   MacEntry* fileHead = nullptr;  ///< file section, newest first
   bool cmdClosed = false;        ///< new macros go to the file section
+
+  MacIndexNode index;                    ///< every macro, by base name
+  unsigned long long serials = 0;        ///< last creation number given
+  unsigned long long substitutions = 0;  ///< MacSubst calls that used the index
+  unsigned long long scans = 0;          ///< text scans over the index
+  MacSubstWork work;
 };
 
 /// Creates a macro at the front of the current section, even when one of

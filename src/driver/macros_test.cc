@@ -57,6 +57,7 @@ struct SubstCase {
 
 TEST(MacSubstTest, Cases) {
   const std::string x90(90, 'x');
+  const std::string a39(39, 'a'), a40(40, 'a');
   const SubstCase cases[] = {
       {"prefix, newer a first", {{"abc", "ABC"}, {"a", "A"}}, "$abcd", "Abcd"},
       {"prefix, newer abc first", {{"a", "A"}, {"abc", "ABC"}}, "$abcd", "ABCd"},
@@ -99,6 +100,11 @@ TEST(MacSubstTest, Cases) {
       {"unclosed quote", {{"f(a)", "[$a]"}}, "$f(\"", "[\"]"},
       {"stray brackets", {{"f(a)", "[$a]"}}, "$f(]],1)", "[]],1)]"},
       {"text without $", {{"x", "1"}}, "x", "x"},
+      // x makes "$" and 79 a's, which the older long macro then takes.
+      {"reference completed far behind its $",
+       {{std::string(79, 'a'), "L"}, {"x", a39.c_str()}}, "$" + a40 + "$x", "L"},
+      {"reference completed in the last byte of a name",
+       {{std::string(80, 'a'), "L"}, {"x", "a"}}, "$" + std::string(78, 'a') + "$x", "L"},
   };
   for (const SubstCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,6 +304,29 @@ TEST(MacTableTest, DumpFormat) {
             "               x=1\n"
             "               e=(NULL)\n"
             "           sHome=(NULL)\n");
+}
+
+// Redefinitions keep their places, a macro made again after its removal is
+// the newest, and names within each other are listed each in its own place.
+TEST(MacTableTest, DumpOrderAfterChanges) {
+  MacroTable table;
+  MacDefine(table, "ab", "c1");
+  MacDefine(table, "a", "c2");
+  MacCloseCmdLine(table);
+  for (const char* n : {"sHome", "a", "abc", "ab", "f(x)", "f"}) MacDefine(table, n, n);
+  MacDefine(table, "abc", "again");
+  MacDefine(table, "ab", nullptr);
+  MacDefine(table, "f(x)", nullptr);
+  MacDefine(table, "ab", "new");
+  MacDefine(table, "a", nullptr);
+  EXPECT_EQ(macro_test::Dump(table),
+            "               a=c2\n"
+            "              ab=c1\n"
+            "              ab=new\n"
+            "               f=f\n"
+            "             abc=again\n"
+            "           sHome=sHome\n");
+  EXPECT_EQ(subst(table, "$abc|$ab|$a|$f(1)"), "c2bc|c2b|c2|f(1)");
 }
 
 TEST(MacTableTest, TenThousandMacros) {
