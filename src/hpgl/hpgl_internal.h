@@ -144,6 +144,13 @@ void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op);
 /// "stroke %1.1f %1.1f moveto\n" at the current point (`penX`, `penY`).
 void PsStrokeMoveTo(PlotState& ps);
 
+/// The canvas that the page goes to: the PDF, SVG or PNG canvas when one is
+/// in use, otherwise the PostScript writer.
+inline PlotCanvas& Canvas(PlotState& ps) {
+  if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
+  return ps.psCanvas;
+}
+
 /// Writes a fixed text line to the HP-GL copy when it is open.
 void CopyWrite(PlotState& ps, const char* text);
 
