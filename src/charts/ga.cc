@@ -138,9 +138,16 @@ bool read_axis(const char* text, Axis& axis) {
   return true;
 }
 
+/// Emits "CP <before><offset><after>", the offset with two decimals.
+void emit_cp(PlotState& ps, const char* before, double offset, const char* after) {
+  NumText command;
+  HpglEmit(ps, command.Add("CP ").Add(before).Fixed(offset, 2).Add(after));
+}
+
 /// Emits "PU x,y" or "PD x,y".
 void move(PlotState& ps, const char* mnemonic, double x, double y) {
-  HpglEmit(ps, "%s %1.3f,%1.3f", mnemonic, x, y);
+  NumText command;
+  HpglEmit(ps, command.Add(mnemonic).Add(' ').Fixed(x, 3).Add(',').Fixed(y, 3));
 }
 
 /// Tick positions of one axis: linear, logarithmic or date-time steps from
@@ -246,13 +253,13 @@ void draw_vertical(RunContext& ctx, const Axis& axis, double first, double lo, d
       if (t < lo) continue;
       ticks.CountDrawn();
       move(ps, "PU", at, t);
-      HpglEmit(ps, "CP %1.2f,0", offset);
+      emit_cp(ps, "", offset, ",0");
       move(ps, "PD", tickEnd, t);
       if (!labels) continue;
       const std::string label = value_label(axis, axis.factor * t, ctx.drv.decimalComma != 0);
       longest = std::max(longest, label.size());
       move(ps, "PU", at, t);
-      HpglEmit(ps, "CP %1.2f,0", offset);
+      emit_cp(ps, "", offset, ",0");
       HpglInterpret(ps, "LB", label.c_str());
     }
   }
@@ -263,7 +270,7 @@ void draw_vertical(RunContext& ctx, const Axis& axis, double first, double lo, d
     double d = static_cast<double>(longest) + 2.5;
     if (offset < 0) d = -d;
     move(ps, "PU", at, mid);
-    HpglEmit(ps, "CP %1.2f,0.0", d + offset);
+    emit_cp(ps, "", d + offset, ",0.0");
     HpglInterpret(ps, "DI", "0,1");
     HpglInterpret(ps, "LB", axis.title.c_str());
     HpglInterpret(ps, "DI", "1,0");
@@ -308,10 +315,10 @@ void draw_horizontal(RunContext& ctx, const Axis& axis, double first, double lo,
             axis.dateTime ? date_label(axis, dp)
                           : value_label(axis, axis.factor * t, ctx.drv.decimalComma != 0);
         move(ps, "PU", t, at);
-        HpglEmit(ps, "CP 0,%1.2f", offset);
+        emit_cp(ps, "0,", offset, "");
         move(ps, "PD", t, tickEnd);
         move(ps, "PU", t, at);
-        HpglEmit(ps, "CP 0,%1.2f", offset);
+        emit_cp(ps, "0,", offset, "");
         HpglInterpret(ps, "LB", label.c_str());
       }
       ++counter;
@@ -322,7 +329,7 @@ void draw_horizontal(RunContext& ctx, const Axis& axis, double first, double lo,
     HpglInterpret(ps, "LO", "5");
     const double s = offset < 0 ? -1.0 : 1.0;
     move(ps, "PU", mid, at);
-    HpglEmit(ps, "CP 0.0,%1.2f", s * 1.5 + offset);
+    emit_cp(ps, "0.0,", s * 1.5 + offset, "");
     HpglInterpret(ps, "LB", axis.title.c_str());
   }
   HpglInterpret(ps, "LO", "1");

@@ -85,7 +85,9 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   // without IN, the scale of the state before IN applies (cells of size 0).
   float ux = 0, uy = 0;
   PlotScale(ps, ux, uy);
-  HpglEmit(ps, "PU %1.2f %1.2f", v.start1 - v.step1 * 0.5, v.start2 - v.step2 * 0.5);
+  NumText command;
+  command.Add("PU ").Fixed(v.start1 - v.step1 * 0.5, 2).Add(' ');
+  HpglEmit(ps, command.Fixed(v.start2 - v.step2 * 0.5, 2));
   // The PU has begun the page; the procedures follow its header.
   write_procs(ctx);
   std::FILE* out = nullptr;
@@ -97,14 +99,16 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
 
   const int columns = v.count1 < kMaxColumns ? v.count1 : kMaxColumns;
   const int bytes = columns < 1 ? 0 : (columns + 7) / 8;
-  std::fprintf(out, "/xmin %1.2f def\n", ps_number(a));
-  std::fprintf(out, "/ymin %1.2f def\n", ps_number(b));
+  NumText setup;
+  setup.Add("/xmin ").Fixed(ps_number(a), 2).Add(" def\n");
+  setup.Add("/ymin ").Fixed(ps_number(b), 2).Add(" def\n");
   // Cell size in points: plotter units per user unit, 0.070866 pt per unit.
-  std::fprintf(out, "/dx %1.2f def\n", ps_number(static_cast<double>(v.step1) * ux * kPtPerPu));
-  std::fprintf(out, "/dy %1.2f def\n", ps_number(static_cast<double>(v.step2) * uy * kPtPerPu));
-  std::fprintf(out, "/hxstr %d string def\n", bytes);
-  std::fputs("xmin ymin moveto\n", out);
-  std::fprintf(out, "0 1 %d {boxes} for\n", v.count2 - 1);
+  setup.Add("/dx ").Fixed(ps_number(static_cast<double>(v.step1) * ux * kPtPerPu), 2);
+  setup.Add(" def\n/dy ").Fixed(ps_number(static_cast<double>(v.step2) * uy * kPtPerPu), 2);
+  setup.Add(" def\n/hxstr ").Int(bytes).Add(" string def\n");
+  setup.Add("xmin ymin moveto\n");
+  setup.Add("0 1 ").Int(static_cast<long long>(v.count2) - 1).Add(" {boxes} for\n");
+  std::fwrite(setup.c_str(), 1, setup.size(), out);
 
   char line[2 * kMaxRowBytes + 2];
   for (int j = 0; j < v.count2; ++j) {

@@ -154,13 +154,17 @@ bool points_match(float ax, float ay, float bx, float by, double tol) {
 }
 
 [[noreturn]] void report_no_continuation(const UserView& v, int first, int k) {
-  ShowMsg("Keine Fortsetzung! (ia=%d  ie=%d)\n", first, k);
+  NumText line;
+  line.Add("Keine Fortsetzung! (ia=").Int(first).Add("  ie=").Int(k).Add(")\n");
+  ShowMsg("%s", line.c_str());
   for (int s = 0; s < v.segCount; ++s) {
     const ContourSeg& seg = v.SegTable[static_cast<std::size_t>(s)];
-    ShowMsg("%3d: %2d %s (%10.6f,%10.6f) -- (%10.6f,%10.6f)\n", s, seg.line,
-            seg.kind == 1 ? "PD" : "PU", static_cast<double>(seg.x1),
-            static_cast<double>(seg.y1), static_cast<double>(seg.x2),
-            static_cast<double>(seg.y2));
+    line.Clear().Int(s, 3).Add(": ").Int(seg.line, 2).Add(seg.kind == 1 ? " PD (" : " PU (");
+    line.Fixed(static_cast<double>(seg.x1), 6, 10).Add(',');
+    line.Fixed(static_cast<double>(seg.y1), 6, 10).Add(") -- (");
+    line.Fixed(static_cast<double>(seg.x2), 6, 10).Add(',');
+    line.Fixed(static_cast<double>(seg.y2), 6, 10).Add(")\n");
+    ShowMsg("%s", line.c_str());
   }
   throw RunExit{1};
 }
@@ -201,12 +205,15 @@ void DrawSeg(RunContext& ctx, int mode) {
     const ContourSeg& seg = v.SegTable[static_cast<std::size_t>(s)];
     if (s == 0 || seg.line != v.SegTable[static_cast<std::size_t>(s - 1)].line) {
       if (s > 0) HpglInterpret(ps, "PM", "1");
-      HpglEmit(ps, "PU %1.3f,%1.3f", static_cast<double>(seg.x1), static_cast<double>(seg.y1));
+      NumText command;
+      command.Add("PU ").Fixed(static_cast<double>(seg.x1), 3).Add(',');
+      HpglEmit(ps, command.Fixed(static_cast<double>(seg.y1), 3));
     }
     // The first start point is the current point the polygon grows from.
     if (s == 0) HpglInterpret(ps, "PM", "0");
-    HpglEmit(ps, "%s %1.3f,%1.3f", seg.kind == 1 ? "PD" : "PU", static_cast<double>(seg.x2),
-             static_cast<double>(seg.y2));
+    NumText command;
+    command.Add(seg.kind == 1 ? "PD " : "PU ").Fixed(static_cast<double>(seg.x2), 3).Add(',');
+    HpglEmit(ps, command.Fixed(static_cast<double>(seg.y2), 3));
   }
   HpglInterpret(ps, "PM", "2");
   if (mode & kModeFill) HpglInterpret(ps, "FP", "");

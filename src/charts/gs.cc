@@ -98,7 +98,8 @@ struct PointStep {
     if (symbol >= 0 && size > 0) {
       const int drawn = DrawSymbol(ctx, symbol, mode, size);
       if ((mode & (kAreaEdge | kAreaFill)) == (kAreaEdge | kAreaFill)) {
-        HpglEmit(ctx.plot, "SP %d", pen);
+        NumText command;
+        HpglEmit(ctx.plot, command.Add("SP ").Int(pen));
       }
       // The symbol leaves the pen at the user origin; the joining line goes
       // on from the point, not from there.
@@ -118,7 +119,8 @@ void CloseArea(PlotState& ps, int mode, int pen) {
     HpglInterpret(ps, "EP", "");
   }
   if ((mode & (kAreaEdge | kAreaFill)) == (kAreaEdge | kAreaFill)) {
-    HpglEmit(ps, "SP %d", pen);
+    NumText command;
+    HpglEmit(ps, command.Add("SP ").Int(pen));
   }
 }
 
@@ -184,7 +186,11 @@ void CmdGS(RunContext& ctx, char* text) {
 
   if (mode & kModeLabel) {
     // A size of 0 or below keeps the interpreter's character size.
-    if (size > 0) HpglEmit(ps, "SI %1.3f %1.3f\n", size, 5.0 * size + 1);
+    if (size > 0) {
+      NumText command;
+      command.Add("SI ").Fixed(size, 3).Add(' ').Fixed(5.0 * size + 1, 3).Add('\n');
+      HpglEmit(ps, command);
+    }
     HpglInterpret(ps, "LO", "5");
   }
 

@@ -105,7 +105,10 @@ void DrawArrow(RunContext& ctx, double s, double size, double theta, int mode) {
     // The outline of a filled arrow is drawn with pen 1, then the pen returns.
     if (mode & kFill) HpglInterpret(ps, "SP", "1");
     HpglInterpret(ps, "EP", "");
-    if (mode & kFill) HpglEmit(ps, "SP %d", pen);
+    if (mode & kFill) {
+      NumText command;
+      HpglEmit(ps, command.Add("SP ").Int(pen));
+    }
   }
   HpglInterpret(ps, "PU", "");
   HpglInterpret(ps, "PA", "");
@@ -116,7 +119,8 @@ void draw_vector(RunContext& ctx, float x, float y, float u, float v, float scal
                  float fx, float fy, float size, int mode) {
   // A point beyond the float range has no place on the page.
   if (!std::isfinite(x) || !std::isfinite(y)) return;
-  HpglEmit(ctx.plot, "PU %1.3f,%1.3f", x, y);
+  NumText command;
+  HpglEmit(ctx.plot, command.Add("PU ").Fixed(x, 3).Add(',').Fixed(y, 3));
   // The vector on the page, in plotter units.
   const double a = static_cast<double>(u) * fx;
   const double b = static_cast<double>(v) * fy;

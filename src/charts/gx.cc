@@ -94,8 +94,9 @@ class CurveDrawer {
   void move_to(const char* mnemonic, float pos, float value) {
     const float x = swapped_ ? value : pos;
     const float y = swapped_ ? pos : value;
-    HpglEmit(ctx_.plot, "%s %1.3f,%1.3f", mnemonic, static_cast<double>(x),
-             static_cast<double>(y));
+    NumText command;
+    command.Add(mnemonic).Add(' ').Fixed(static_cast<double>(x), 3).Add(',');
+    HpglEmit(ctx_.plot, command.Fixed(static_cast<double>(y), 3));
   }
 
   RunContext& ctx_;

@@ -91,8 +91,11 @@ void CmdGZ(RunContext& ctx, char* text) {
   if (text[0] == '\0') {
     // Switching off restores the interpreter's own frame.
     if (v.mode >= 1) {
-      HpglEmit(ps, "IP %1.0f %1.0f %1.0f %1.0f", v.Px1, v.Py1, v.Px2, v.Py2);
-      HpglEmit(ps, "SC %1.3f %1.3f %1.3f %1.3f", v.X1, v.X2, v.Y1, v.Y2);
+      NumText command;
+      command.Add("IP ").Fixed(v.Px1, 0).Add(' ').Fixed(v.Py1, 0).Add(' ');
+      HpglEmit(ps, command.Fixed(v.Px2, 0).Add(' ').Fixed(v.Py2, 0));
+      command.Clear().Add("SC ").Fixed(v.X1, 3).Add(' ').Fixed(v.X2, 3).Add(' ');
+      HpglEmit(ps, command.Fixed(v.Y1, 3).Add(' ').Fixed(v.Y2, 3));
       v.mode = 0;
     }
     return;
@@ -131,8 +134,10 @@ void CmdGZ(RunContext& ctx, char* text) {
   v.kyz = static_cast<float>(std::sin(e));
 
   // The interpreter draws in plotter units while the view is on.
-  HpglEmit(ps, "IP 0 0 %1.0f %1.0f", v.PlLength, v.PlWidth);
-  HpglEmit(ps, "SC 0 %1.0f 0 %1.0f", v.PlLength, v.PlWidth);
+  NumText command;
+  HpglEmit(ps, command.Add("IP 0 0 ").Fixed(v.PlLength, 0).Add(' ').Fixed(v.PlWidth, 0));
+  command.Clear().Add("SC 0 ").Fixed(v.PlLength, 0).Add(" 0 ").Fixed(v.PlWidth, 0);
+  HpglEmit(ps, command);
   v.mode = 1;
 }
 
@@ -151,7 +156,8 @@ void EmitPoint(RunContext& ctx, const char* mnemonic, float x, float y) {
     v.lastY = y;
   }
   if (v.mode < 1) {
-    HpglEmit(ctx.plot, "%s %1.5f %1.5f", mnemonic, x, y);
+    NumText command;
+    HpglEmit(ctx.plot, command.Add(mnemonic).Add(' ').Fixed(x, 5).Add(' ').Fixed(y, 5));
     return;
   }
   float px = 0, py = 0;
@@ -167,7 +173,8 @@ void EmitPoint(RunContext& ctx, const char* mnemonic, float x, float y) {
     px = v.kxx * u + v.kxy * w + v.px;
     py = v.kyz * z + v.kyx * u + v.kyy * w + v.py;
   }
-  HpglEmit(ctx.plot, "%s %1.3f %1.3f", mnemonic, px, py);
+  NumText command;
+  HpglEmit(ctx.plot, command.Add(mnemonic).Add(' ').Fixed(px, 3).Add(' ').Fixed(py, 3));
 }
 
 void ChartRefreshScale(RunContext& ctx) {

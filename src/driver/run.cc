@@ -41,7 +41,8 @@ void dump_macros(RunContext& ctx) {
 
 // Everything between the banner and the final report; returns the exit status.
 int run(RunContext& ctx, int argc, char** argv) {
-  ShowMsg("Korvid Vers. %1.2f\n", kVersion);
+  NumText banner;
+  ShowMsg("%s", banner.Add("Korvid Vers. ").Fixed(kVersion, 2).Add('\n').c_str());
   MacDefine(ctx.macros, "cTime", calendar_time_text().c_str());
 
   RunSettings settings;

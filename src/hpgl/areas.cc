@@ -120,10 +120,14 @@ void HpglFP(PlotState& ps, const char* text) {
     const float* rgb = ps.penColour[pen];
     // A float quotient, as SP takes it: a fill and a line of the same pen
     // must get the very same colour.
-    PsPrintf(ps, "gsave %2.3f %2.3f %2.3f setrgbcolor\n", PsNum(rgb[0] / 100),
-             PsNum(rgb[1] / 100), PsNum(rgb[2] / 100));
+    NumText line;
+    line.Add("gsave ").Fixed(PsNum(rgb[0] / 100), 3, 2).Add(' ');
+    line.Fixed(PsNum(rgb[1] / 100), 3, 2).Add(' ').Fixed(PsNum(rgb[2] / 100), 3, 2);
+    PsWrite(ps, line.Add(" setrgbcolor\n"));
   } else {
-    PsPrintf(ps, "gsave %2.3f setgray\n", PsNum(1.0 - ps.shade * 0.01));
+    NumText line;
+    line.Add("gsave ").Fixed(PsNum(1.0 - ps.shade * 0.01), 3, 2);
+    PsWrite(ps, line.Add(" setgray\n"));
   }
   write_outline(ps, Outline::kFill);
   PsWrite(ps, "closepath fill grestore\n");
@@ -169,9 +173,13 @@ void HpglIW(PlotState& ps, const char* text) {
   const double Y1 = PsNum(MapY(ps, y1));
   const double X2 = PsNum(MapX(ps, x2));
   const double Y2 = PsNum(MapY(ps, y2));
-  PsPrintf(ps, "%1.2f %1.2f moveto\n", X1, Y1);
-  PsPrintf(ps, "%1.2f %1.2f lineto %1.2f %1.2f lineto\n", X1, Y2, X2, Y2);
-  PsPrintf(ps, "%1.2f %1.2f lineto %1.2f %1.2f lineto\n", X2, Y1, X1, Y1);
+  NumText box;
+  box.Fixed(X1, 2).Add(' ').Fixed(Y1, 2).Add(" moveto\n");
+  box.Fixed(X1, 2).Add(' ').Fixed(Y2, 2).Add(" lineto ");
+  box.Fixed(X2, 2).Add(' ').Fixed(Y2, 2).Add(" lineto\n");
+  box.Fixed(X2, 2).Add(' ').Fixed(Y1, 2).Add(" lineto ");
+  box.Fixed(X1, 2).Add(' ').Fixed(Y1, 2).Add(" lineto\n");
+  PsWrite(ps, box);
   PsWrite(ps, "clip newpath\n");
   ps.clipOn = true;
   ps.pathState = 0;  // "newpath" leaves no current point

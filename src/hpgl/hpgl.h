@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "hpgl/num_format.h"
 #include "hpgl/plot_state.h"
 
 /// Runs one HP-GL command: the first two characters of `mnemonic` select the
@@ -15,6 +16,9 @@ int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text);
 /// parameter text. A formatted text shorter than two characters is ignored.
 void HpglEmit(PlotState& ps, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+/// Runs a command built with the number formatter, as HpglEmit does with its
+/// formatted text.
+void HpglEmit(PlotState& ps, const NumText& command);
 
 /// Opens an output by the extension of `name`: ".eps" (name pattern with one
 /// integer conversion for the page number), ".ps", or ".hgl" (the HP-GL

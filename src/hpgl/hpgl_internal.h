@@ -135,10 +135,9 @@ void BeginPage(PlotState& ps);
 void PsWrite(PlotState& ps, const char* text);
 /// Writes raw bytes (raster rows and the like).
 void PsWriteRaw(PlotState& ps, const void* data, std::size_t size);
-/// Formats into the output; `format` is always a literal of the program, and
-/// every floating argument passes through PsNum.
-void PsPrintf(PlotState& ps, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+/// Writes a text built with the number formatter; every floating value in it
+/// passed through PsNum.
+void PsWrite(PlotState& ps, const NumText& text);
 /// "%1.<decimals>f %1.<decimals>f <op>\n": a point and its path operator.
 void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op);
 /// "stroke %1.1f %1.1f moveto\n" at the current point (`penX`, `penY`).

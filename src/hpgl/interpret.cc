@@ -159,6 +159,13 @@ void HpglEmit(PlotState& ps, const char* format, ...) {
   HpglInterpret(ps, buffer, buffer + 2);
 }
 
+void HpglEmit(PlotState& ps, const NumText& command) {
+  static_assert(NumText::kCapacity == kEmitMax, "commands are cut alike");
+  const char* text = command.c_str();
+  if (command.size() < 2 || text[0] == '\0' || text[1] == '\0') return;
+  HpglInterpret(ps, text, text + 2);
+}
+
 HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
                            const char* text, FrameKind kind)
     : ps_(ps), nested_(kind != FrameKind::kPlain) {

@@ -190,15 +190,14 @@ void HpglCI(PlotState& ps, const char* text) {
   double atY = cy;
   auto step = [&ps, &atX, &atY](HpglHandler handler, double x, double y) {
     const bool rel = ps.relMode;
-    char params[64];
-    std::snprintf(params, sizeof params, "%10.3e %10.3e", rel ? x - atX : x,
-                  rel ? y - atY : y);
+    NumText params;
+    params.Exp(rel ? x - atX : x, 3, 10).Add(' ').Exp(rel ? y - atY : y, 3, 10);
     if (rel) {
       char* end = nullptr;
-      atX += std::strtod(params, &end);
+      atX += std::strtod(params.c_str(), &end);
       atY += std::strtod(end, nullptr);
     }
-    handler(ps, params);
+    handler(ps, params.c_str());
   };
   step(HpglPU, cx + r, cy);
   for (int a = 5; a <= 360; a += 5) {

@@ -78,9 +78,11 @@ void creation_date(const PlotState& ps, char* out, std::size_t size) {
   if (localtime_r(&now, &local) == nullptr) local = std::tm{};
   int day = (local.tm_wday >= 0 && local.tm_wday < 7) ? local.tm_wday : 0;
   int month = (local.tm_mon >= 0 && local.tm_mon < 12) ? local.tm_mon : 0;
-  std::snprintf(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDayNames[day],
-                kMonthNames[month], local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec, local.tm_year + 1900);
+  NumText text;
+  text.Add(kDayNames[day], 3).Add(' ').Add(kMonthNames[month], 3).Int(local.tm_mday, 3);
+  text.Add(' ').Int(local.tm_hour, 1, 2).Add(':').Int(local.tm_min, 1, 2).Add(':');
+  text.Int(local.tm_sec, 1, 2).Add(' ').Int(static_cast<long long>(local.tm_year) + 1900);
+  std::snprintf(out, size, "%s", text.c_str());
 }
 
 // The latest IN text as it may appear in a header comment: a comment ends at
@@ -88,7 +90,8 @@ void creation_date(const PlotState& ps, char* out, std::size_t size) {
 void write_document_fonts(PlotState& ps) {
   std::size_t n = 0;
   while (ps.inText[n] != '\0' && static_cast<unsigned char>(ps.inText[n]) >= 32) ++n;
-  PsPrintf(ps, "%%%%DocumentFonts: Courier %.*s\n", static_cast<int>(n), ps.inText);
+  NumText line;
+  PsWrite(ps, line.Add("%%DocumentFonts: Courier ").Add(ps.inText, n).Add('\n'));
 }
 
 void write_header(PlotState& ps, bool eps, float lengthPt, float widthPt) {
@@ -97,10 +100,12 @@ void write_header(PlotState& ps, bool eps, float lengthPt, float widthPt) {
   PsWrite(ps, eps ? "%!PS-Adobe-2.0 EPSF-1.2\n" : "%!PS-Adobe-2.0\n");
   PsWrite(ps, "%%Creator: RAVURI\n");
   PsWrite(ps, "%%Title: HPGL-Grafik\n");
-  PsPrintf(ps, "%%%%CreationDate: %s\n", date);
+  NumText line;
+  PsWrite(ps, line.Add("%%CreationDate: ").Add(date).Add('\n'));
   if (eps) {
-    PsPrintf(ps, "%%%%BoundingBox: %1.0f %1.0f %1.0f %1.0f\n", 0.0, 0.0,
-             PsNum(lengthPt), PsNum(widthPt));
+    line.Clear().Add("%%BoundingBox: ").Fixed(0.0, 0).Add(' ').Fixed(0.0, 0).Add(' ');
+    line.Fixed(PsNum(lengthPt), 0).Add(' ').Fixed(PsNum(widthPt), 0).Add('\n');
+    PsWrite(ps, line);
   } else {
     PsWrite(ps, "%%Pages: (atend)\n");
   }
@@ -154,12 +159,12 @@ bool FormatEpsName(const char* pattern, int page, char* out, std::size_t size) {
     }
     if ((*p != 'd' && *p != 'i' && *p != 'u') || converted) return false;
     converted = true;
-    char number[16];
     // Unsigned conversions take no sign, as with printf.
     const bool hasSign = *p != 'u';
-    int n = std::snprintf(number, sizeof number, "%s%d",
-                          (hasSign && plus) ? "+" : (hasSign && blank) ? " " : "", page);
-    if (n < 0) return false;
+    char number[kNumTextMax];
+    std::size_t signs = 0;
+    if (hasSign && (plus || blank)) number[signs++] = plus ? '+' : ' ';
+    const int n = static_cast<int>(signs + NumInt(number + signs, page));
     char field[128];
     std::size_t len = static_cast<std::size_t>(n);
     std::size_t pad = (width > n) ? static_cast<std::size_t>(width) - len : 0;
@@ -304,20 +309,25 @@ void BeginPage(PlotState& ps) {
     write_header(ps, /*eps=*/false, lengthPt, widthPt);
     ps.outState = kOutBetweenPages;
   }
-  PsPrintf(ps, "%%%%Page: %d %d\n", ps.pageNo, ps.pageNo + 1);
+  NumText line;
+  line.Add("%%Page: ").Int(ps.pageNo).Add(' ').Int(static_cast<long long>(ps.pageNo) + 1);
+  PsWrite(ps, line.Add('\n'));
   // Every page starts in Courier, sized from the character width. A font
   // scaled by 0 can neither show nor measure text, so such a size is 1.
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
   if (ps.fontSize == 0) ps.fontSize = 1;
-  PsPrintf(ps, "/Courier findfont %d scalefont setfont\n", ps.fontSize);
+  line.Clear().Add("/Courier findfont ").Int(ps.fontSize).Add(" scalefont setfont\n");
+  PsWrite(ps, line);
   // Centre the plot area on the A4 sheet, turned when it is landscape.
+  line.Clear();
   if (ps.plLength > ps.plWidth) {
-    PsPrintf(ps, "%1.1f %1.1f translate -90 rotate\n",
-             PsNum((kA4WidthPt - widthPt) / 2), PsNum((kA4HeightPt + lengthPt) / 2));
+    line.Fixed(PsNum((kA4WidthPt - widthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kA4HeightPt + lengthPt) / 2), 1).Add(" translate -90 rotate\n");
   } else {
-    PsPrintf(ps, "%1.1f %1.1f translate\n", PsNum((kA4WidthPt - lengthPt) / 2),
-             PsNum((kA4HeightPt - widthPt) / 2));
+    line.Fixed(PsNum((kA4WidthPt - lengthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kA4HeightPt - widthPt) / 2), 1).Add(" translate\n");
   }
+  PsWrite(ps, line);
   ps.outState = kOutPageOpen;
   PsWrite(ps, "1 setlinecap\n");
 }
@@ -359,7 +369,8 @@ void FinishPlot(PlotState& ps) {
   if (!ps.epsMode && ps.outState >= kOutBetweenPages) {
     if (ps.outState == kOutPageOpen) HpglPG(ps, "");
     PsWrite(ps, "%%Trailer\n");
-    PsPrintf(ps, "%%%%Pages: %d\n", ps.pageNo);
+    NumText line;
+    PsWrite(ps, line.Add("%%Pages: ").Int(ps.pageNo).Add('\n'));
   }
   std::fclose(ps.psOut);
   ps.psOut = nullptr;

@@ -43,7 +43,8 @@ void stroke_for_pen_change(PlotState& ps) {
 }
 
 void write_line_width(PlotState& ps, double points) {
-  PsPrintf(ps, "%2.2f setlinewidth\n", PsNum(points));
+  NumText line;
+  PsWrite(ps, line.Fixed(PsNum(points), 2, 2).Add(" setlinewidth\n"));
 }
 
 }  // namespace
@@ -64,9 +65,11 @@ void HpglSP(PlotState& ps, const char* text) {
   if (ScanLeadingInt(frame.text(), n)) ps.pen = n;
   if (!valid_pen(ps.pen)) ps.pen = 0;
   const float* rgb = ps.penColour[ps.pen];
-  PsPrintf(ps, "%2.3f %2.3f %2.3f setrgbcolor %2.2f setlinewidth\n",
-           PsNum(rgb[0] / 100), PsNum(rgb[1] / 100), PsNum(rgb[2] / 100),
-           PsNum(ps.penWidth[ps.pen] * kPtPerMm));
+  NumText line;
+  line.Fixed(PsNum(rgb[0] / 100), 3, 2).Add(' ').Fixed(PsNum(rgb[1] / 100), 3, 2).Add(' ');
+  line.Fixed(PsNum(rgb[2] / 100), 3, 2).Add(" setrgbcolor ");
+  line.Fixed(PsNum(ps.penWidth[ps.pen] * kPtPerMm), 2, 2).Add(" setlinewidth\n");
+  PsWrite(ps, line);
 }
 
 // Pen width in mm: all pens, or one pen; only the selected pen's width is
@@ -184,16 +187,16 @@ void HpglLT(PlotState& ps, const char* text) {
   // A dash array of nothing but zeros is a PostScript error (rangecheck).
   // Lengths that all print as 0.00 draw a solid line anyway, so the array
   // stays empty then, as for line type 0.
-  char lengths[8 * 24] = "";
-  std::size_t used = 0;
+  NumText line;
+  line.Add('[');
   bool visible = false;
   for (int i = 0; i < pattern.count; ++i) {
     const double segment = pattern.segments[i] * patternPu * 0.00070866;
-    char number[24];
-    std::snprintf(number, sizeof number, " %1.2f", PsNum(std::max(segment, minimum)));
-    if (std::strcmp(number, " 0.00") != 0) visible = true;
-    used += static_cast<std::size_t>(
-        std::snprintf(lengths + used, sizeof lengths - used, "%s", number));
+    char number[kNumTextMax];
+    const std::size_t n = NumFixed(number, PsNum(std::max(segment, minimum)), 2);
+    if (n != 4 || std::memcmp(number, "0.00", 4) != 0) visible = true;
+    line.Add(' ').Add(number, n);
   }
-  PsPrintf(ps, "[%s ] 0 setdash\n", visible ? lengths : "");
+  if (!visible) line.Clear().Add('[');
+  PsWrite(ps, line.Add(" ] 0 setdash\n"));
 }

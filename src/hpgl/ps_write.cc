@@ -1,7 +1,6 @@
 // PostScript writer: every byte of PostScript and of the HP-GL copy that the
 // interpreter writes goes through here.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "hpgl/hpgl_internal.h"
@@ -28,20 +27,22 @@ void PsWriteRaw(PlotState& ps, const void* data, std::size_t size) {
   if (ps.psOut != nullptr) std::fwrite(data, 1, size, ps.psOut);
 }
 
-void PsPrintf(PlotState& ps, const char* format, ...) {
-  if (ps.psOut == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(ps.psOut, format, args);
-  va_end(args);
+void PsWrite(PlotState& ps, const NumText& text) {
+  if (ps.psOut != nullptr) std::fwrite(text.c_str(), 1, text.size(), ps.psOut);
 }
 
 void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op) {
-  PsPrintf(ps, "%1.*f %1.*f %s\n", decimals, PsNum(x), decimals, PsNum(y), op);
+  if (ps.psOut == nullptr) return;
+  NumText line;
+  line.Fixed(PsNum(x), decimals).Add(' ').Fixed(PsNum(y), decimals).Add(' ').Add(op).Add('\n');
+  PsWrite(ps, line);
 }
 
 void PsStrokeMoveTo(PlotState& ps) {
-  PsPrintf(ps, "stroke %1.1f %1.1f moveto\n", PsNum(ps.penX), PsNum(ps.penY));
+  if (ps.psOut == nullptr) return;
+  NumText line;
+  line.Add("stroke ").Fixed(PsNum(ps.penX), 1).Add(' ').Fixed(PsNum(ps.penY), 1);
+  PsWrite(ps, line.Add(" moveto\n"));
 }
 
 void CopyWrite(PlotState& ps, const char* text) {

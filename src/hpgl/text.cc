@@ -108,8 +108,9 @@ void turn_operands(const PlotState& ps, double& rise, double& run) {
 // any text (PostScript rejects both), so a size that came out as 0 is 1.
 void select_font(PlotState& ps, int entry, int size) {
   ps.fontSize = size != 0 ? size : 1;
-  PsPrintf(ps, "/%s findfont %d scalefont setfont\n", ps.fontTable[entry].name,
-           ps.fontSize);
+  NumText line;
+  line.Add('/').Add(ps.fontTable[entry].name).Add(" findfont ").Int(ps.fontSize);
+  PsWrite(ps, line.Add(" scalefont setfont\n"));
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
@@ -200,7 +201,9 @@ void HpglCP(PlotState& ps, const char* text) {
   // decides the last written digit for sizes like 7 pt.
   const float across = static_cast<float>(ps.fontSize) * spaces;
   const float up = static_cast<float>(ps.fontSize) * lines;
-  PsPrintf(ps, "%1.2f %1.2f rmoveto\n", PsNum(across * 0.5), PsNum(up * 1.2));
+  NumText line;
+  line.Fixed(PsNum(across * 0.5), 2).Add(' ').Fixed(PsNum(up * 1.2), 2);
+  PsWrite(ps, line.Add(" rmoveto\n"));
 }
 
 // Label direction: run along x and rise along y; none means horizontal.
@@ -234,8 +237,9 @@ void HpglLB(PlotState& ps, const char* text) {
   if (turned) {
     double rise = 0, run = 1;
     turn_operands(ps, rise, run);
-    PsPrintf(ps, "gsave currentpoint translate %1.1f %1.1f atan rotate\n",
-             PsNum(rise), PsNum(run));
+    NumText line;
+    line.Add("gsave currentpoint translate ").Fixed(PsNum(rise), 1).Add(' ');
+    PsWrite(ps, line.Fixed(PsNum(run), 1).Add(" atan rotate\n"));
   }
 
   // The reference point: h = 0, 1, 2 for left, centre, right and v = 0, 1, 2
@@ -248,14 +252,17 @@ void HpglLB(PlotState& ps, const char* text) {
   const double ox = origin > 10 ? s / 6 : 0.0;
   const double oy = origin > 10 ? s / 4 : 0.0;
   if (origin != 1) {
-    PsPrintf(ps, "(%s) stringwidth ", label);
-    if (v != 0 || oy != 0) {
-      PsPrintf(ps, "%1.2f add ", PsNum((1 - v) * oy - v * s * 0.5));
-    }
-    PsPrintf(ps, "exch %1.2f mul %1.2f add exch rmoveto\n", PsNum(-0.5 * h),
-             PsNum((1 - h) * ox));
+    PsWrite(ps, "(");
+    PsWrite(ps, label);
+    PsWrite(ps, ") stringwidth ");
+    NumText line;
+    if (v != 0 || oy != 0) line.Fixed(PsNum((1 - v) * oy - v * s * 0.5), 2).Add(" add ");
+    line.Add("exch ").Fixed(PsNum(-0.5 * h), 2).Add(" mul ");
+    PsWrite(ps, line.Fixed(PsNum((1 - h) * ox), 2).Add(" add exch rmoveto\n"));
   }
-  PsPrintf(ps, "(%s) show ", label);
+  PsWrite(ps, "(");
+  PsWrite(ps, label);
+  PsWrite(ps, ") show ");
   PsWrite(ps, turned ? "grestore\n" : "\n");
 }
 
