@@ -124,9 +124,9 @@ class CairoCanvas final : public FileCanvas {
   bool PagePerFile() const override { return kind_ != FileKind::kPdf; }
   std::FILE* File() const override { return file_; }
 
-  bool OpenFile(const char* name) override {
+  bool OpenFile(std::FILE* file) override {
     CloseFile();
-    file_ = std::fopen(name, "wb");
+    file_ = file;
     if (file_ == nullptr) return false;
     if (kind_ == FileKind::kPdf) {
       surface_ = cairo_pdf_surface_create_for_stream(write_to_file, file_, kSheetWidth,

@@ -23,9 +23,9 @@ class FileCanvas : public PlotCanvas {
   virtual bool PagePerFile() const = 0;
   /// The file being written, or nullptr.
   virtual std::FILE* File() const = 0;
-  /// Opens `name` for writing (the document, or the next page's file);
-  /// false when it cannot be opened.
-  virtual bool OpenFile(const char* name) = 0;
+  /// Takes over `file`, opened for writing, as the document or the next
+  /// page's file; false (and nothing taken) when `file` is null.
+  virtual bool OpenFile(std::FILE* file) = 0;
   /// Finishes the open file: a PDF becomes a complete document with the
   /// pages drawn so far; a page file whose page never ended stays empty.
   virtual void CloseFile() = 0;

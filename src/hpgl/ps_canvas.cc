@@ -1,9 +1,8 @@
 // The PostScript canvas: every byte of PostScript that the interpreter and
 // the cell rasters write. Numbers pass through PsNum, so no "nan" or "inf"
-// text reaches the page.
+// text reaches the page, and through the number formatter.
 #include "hpgl/ps_canvas.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -89,22 +88,20 @@ void PsCanvas::Write(const char* text) {
   if (*out_ != nullptr) std::fputs(text, *out_);
 }
 
-void PsCanvas::Printf(const char* format, ...) {
-  if (*out_ == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(*out_, format, args);
-  va_end(args);
+void PsCanvas::Write(const NumText& text) {
+  if (*out_ != nullptr) std::fwrite(text.c_str(), 1, text.size(), *out_);
 }
 
 void PsCanvas::DocumentStart(const PageSetup& page) {
   Write(page.eps ? "%!PS-Adobe-2.0 EPSF-1.2\n" : "%!PS-Adobe-2.0\n");
   Write("%%Creator: RAVURI\n");
   Write("%%Title: HPGL-Grafik\n");
-  Printf("%%%%CreationDate: %s\n", page.date);
+  NumText line;
+  Write(line.Add("%%CreationDate: ").Add(page.date).Add('\n'));
   if (page.eps) {
-    Printf("%%%%BoundingBox: %1.0f %1.0f %1.0f %1.0f\n", 0.0, 0.0,
-           PsNum(page.lengthPt), PsNum(page.widthPt));
+    line.Clear().Add("%%BoundingBox: ").Fixed(0.0, 0).Add(' ').Fixed(0.0, 0).Add(' ');
+    line.Fixed(PsNum(page.lengthPt), 0).Add(' ').Fixed(PsNum(page.widthPt), 0).Add('\n');
+    Write(line);
   } else {
     Write("%%Pages: (atend)\n");
   }
@@ -112,23 +109,27 @@ void PsCanvas::DocumentStart(const PageSetup& page) {
   // control character.
   std::size_t n = 0;
   while (page.inText[n] != '\0' && static_cast<unsigned char>(page.inText[n]) >= 32) ++n;
-  Printf("%%%%DocumentFonts: Courier %.*s\n", static_cast<int>(n), page.inText);
+  Write(line.Clear().Add("%%DocumentFonts: Courier ").Add(page.inText, n).Add('\n'));
   Write("%%EndComments\n");
   Write(kProlog);
   Write("1 setlinecap\n");
 }
 
 void PsCanvas::PageStart(const PageSetup& page) {
-  Printf("%%%%Page: %d %d\n", page.pageNo, page.pageNo + 1);
-  Printf("/Courier findfont %d scalefont setfont\n", page.fontSize);
+  NumText line;
+  line.Add("%%Page: ").Int(page.pageNo).Add(' ').Int(static_cast<long long>(page.pageNo) + 1);
+  Write(line.Add('\n'));
+  Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
   // Centre the plot area on the A4 sheet, turned when it is landscape.
+  line.Clear();
   if (page.lengthPt > page.widthPt) {
-    Printf("%1.1f %1.1f translate -90 rotate\n", PsNum((kA4WidthPt - page.widthPt) / 2),
-           PsNum((kA4HeightPt + page.lengthPt) / 2));
+    line.Fixed(PsNum((kA4WidthPt - page.widthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kA4HeightPt + page.lengthPt) / 2), 1).Add(" translate -90 rotate\n");
   } else {
-    Printf("%1.1f %1.1f translate\n", PsNum((kA4WidthPt - page.lengthPt) / 2),
-           PsNum((kA4HeightPt - page.widthPt) / 2));
+    line.Fixed(PsNum((kA4WidthPt - page.lengthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kA4HeightPt - page.widthPt) / 2), 1).Add(" translate\n");
   }
+  Write(line);
   Write("1 setlinecap\n");
 }
 
@@ -136,12 +137,15 @@ void PsCanvas::PageEnd() { Write("showpage\n"); }
 
 void PsCanvas::DocumentEnd(int pages) {
   Write("%%Trailer\n");
-  Printf("%%%%Pages: %d\n", pages);
+  NumText line;
+  Write(line.Add("%%Pages: ").Int(pages).Add('\n'));
 }
 
 void PsCanvas::Point(PathOp op, double x, double y, int decimals) {
-  Printf("%1.*f %1.*f %s\n", decimals, PsNum(x), decimals, PsNum(y),
-         kOpNames[static_cast<int>(op) & 3]);
+  if (*out_ == nullptr) return;
+  NumText line;
+  line.Fixed(PsNum(x), decimals).Add(' ').Fixed(PsNum(y), decimals).Add(' ');
+  Write(line.Add(kOpNames[static_cast<int>(op) & 3]).Add('\n'));
 }
 
 void PsCanvas::ClosePath() { Write("closepath\n"); }
@@ -149,7 +153,10 @@ void PsCanvas::ClosePath() { Write("closepath\n"); }
 void PsCanvas::Stroke() { Write("stroke\n"); }
 
 void PsCanvas::StrokeMoveTo(double x, double y) {
-  Printf("stroke %1.1f %1.1f moveto\n", PsNum(x), PsNum(y));
+  if (*out_ == nullptr) return;
+  NumText line;
+  line.Add("stroke ").Fixed(PsNum(x), 1).Add(' ').Fixed(PsNum(y), 1);
+  Write(line.Add(" moveto\n"));
 }
 
 void PsCanvas::OutlineBegin() { Write("gsave \n"); }
@@ -157,10 +164,16 @@ void PsCanvas::OutlineBegin() { Write("gsave \n"); }
 void PsCanvas::OutlineEnd() { Write("stroke grestore\n"); }
 
 void PsCanvas::FillBeginRgb(double r, double g, double b) {
-  Printf("gsave %2.3f %2.3f %2.3f setrgbcolor\n", PsNum(r), PsNum(g), PsNum(b));
+  NumText line;
+  line.Add("gsave ").Fixed(PsNum(r), 3, 2).Add(' ');
+  line.Fixed(PsNum(g), 3, 2).Add(' ').Fixed(PsNum(b), 3, 2);
+  Write(line.Add(" setrgbcolor\n"));
 }
 
-void PsCanvas::FillBeginGrey(double grey) { Printf("gsave %2.3f setgray\n", PsNum(grey)); }
+void PsCanvas::FillBeginGrey(double grey) {
+  NumText line;
+  Write(line.Add("gsave ").Fixed(PsNum(grey), 3, 2).Add(" setgray\n"));
+}
 
 void PsCanvas::FillEnd() { Write("closepath fill grestore\n"); }
 
@@ -169,20 +182,29 @@ void PsCanvas::ClipRect(double x1, double y1, double x2, double y2) {
   y1 = PsNum(y1);
   x2 = PsNum(x2);
   y2 = PsNum(y2);
-  Printf("%1.2f %1.2f moveto\n", x1, y1);
-  Printf("%1.2f %1.2f lineto %1.2f %1.2f lineto\n", x1, y2, x2, y2);
-  Printf("%1.2f %1.2f lineto %1.2f %1.2f lineto\n", x2, y1, x1, y1);
+  NumText box;
+  box.Fixed(x1, 2).Add(' ').Fixed(y1, 2).Add(" moveto\n");
+  box.Fixed(x1, 2).Add(' ').Fixed(y2, 2).Add(" lineto ");
+  box.Fixed(x2, 2).Add(' ').Fixed(y2, 2).Add(" lineto\n");
+  box.Fixed(x2, 2).Add(' ').Fixed(y1, 2).Add(" lineto ");
+  box.Fixed(x1, 2).Add(' ').Fixed(y1, 2).Add(" lineto\n");
+  Write(box);
   Write("clip newpath\n");
 }
 
 void PsCanvas::ClipOff() { Write("initclip newpath\n"); }
 
 void PsCanvas::PenStyle(double r, double g, double b, double width) {
-  Printf("%2.3f %2.3f %2.3f setrgbcolor %2.2f setlinewidth\n", PsNum(r), PsNum(g), PsNum(b),
-         PsNum(width));
+  NumText line;
+  line.Fixed(PsNum(r), 3, 2).Add(' ').Fixed(PsNum(g), 3, 2).Add(' ');
+  line.Fixed(PsNum(b), 3, 2).Add(" setrgbcolor ");
+  Write(line.Fixed(PsNum(width), 2, 2).Add(" setlinewidth\n"));
 }
 
-void PsCanvas::LineWidth(double width) { Printf("%2.2f setlinewidth\n", PsNum(width)); }
+void PsCanvas::LineWidth(double width) {
+  NumText line;
+  Write(line.Fixed(PsNum(width), 2, 2).Add(" setlinewidth\n"));
+}
 
 void PsCanvas::LineWidthDefault() { Write("1.0 setlinewidth\n"); }
 
@@ -193,26 +215,30 @@ void PsCanvas::Dash(const double* lengths, int count, bool bare) {
   }
   // A dash array of nothing but zeros is a PostScript error (rangecheck).
   // Lengths that all print as 0.00 draw a solid line anyway, so the array
-  // stays empty then.
-  char text[16 * 24] = "";
-  std::size_t used = 0;
+  // stays empty then, as for line type 0.
+  NumText line;
+  line.Add('[');
   bool visible = false;
-  for (int i = 0; i < count && i < 16; ++i) {
-    char number[24];
-    std::snprintf(number, sizeof number, " %1.2f", PsNum(lengths[i]));
-    if (std::strcmp(number, " 0.00") != 0) visible = true;
-    used += static_cast<std::size_t>(
-        std::snprintf(text + used, sizeof text - used, "%s", number));
+  for (int i = 0; i < count; ++i) {
+    char number[kNumTextMax];
+    const std::size_t n = NumFixed(number, PsNum(lengths[i]), 2);
+    if (n != 4 || std::memcmp(number, "0.00", 4) != 0) visible = true;
+    line.Add(' ').Add(number, n);
   }
-  Printf("[%s ] 0 setdash\n", visible ? text : "");
+  if (!visible) line.Clear().Add('[');
+  Write(line.Add(" ] 0 setdash\n"));
 }
 
 void PsCanvas::Font(const char* name, int size) {
-  Printf("/%s findfont %d scalefont setfont\n", name, size);
+  NumText line;
+  line.Add('/').Add(name).Add(" findfont ").Int(size);
+  Write(line.Add(" scalefont setfont\n"));
 }
 
 void PsCanvas::CharMove(double dx, double dy) {
-  Printf("%1.2f %1.2f rmoveto\n", PsNum(dx), PsNum(dy));
+  NumText line;
+  line.Fixed(PsNum(dx), 2).Add(' ').Fixed(PsNum(dy), 2);
+  Write(line.Add(" rmoveto\n"));
 }
 
 void PsCanvas::Label(const char* text, const LabelPlacement& place) {
@@ -224,31 +250,34 @@ void PsCanvas::Label(const char* text, const LabelPlacement& place) {
     quoted[n++] = *p;
   }
   quoted[n] = '\0';
+  NumText line;
   if (place.turned) {
-    Printf("gsave currentpoint translate %1.1f %1.1f atan rotate\n", PsNum(place.rise),
-           PsNum(place.run));
+    line.Add("gsave currentpoint translate ").Fixed(PsNum(place.rise), 1).Add(' ');
+    Write(line.Fixed(PsNum(place.run), 1).Add(" atan rotate\n"));
   }
   if (place.placed) {
-    Printf("(%s) stringwidth ", quoted);
-    if (place.dyWritten) Printf("%1.2f add ", PsNum(place.dy));
-    Printf("exch %1.2f mul %1.2f add exch rmoveto\n", PsNum(place.widthFactor),
-           PsNum(place.dx));
+    line.Clear().Add('(').Add(quoted, n).Add(") stringwidth ");
+    if (place.dyWritten) line.Fixed(PsNum(place.dy), 2).Add(" add ");
+    line.Add("exch ").Fixed(PsNum(place.widthFactor), 2).Add(" mul ");
+    Write(line.Fixed(PsNum(place.dx), 2).Add(" add exch rmoveto\n"));
   }
-  Printf("(%s) show ", quoted);
-  Write(place.turned ? "grestore\n" : "\n");
+  line.Clear().Add('(').Add(quoted, n).Add(") show ");
+  Write(line.Add(place.turned ? "grestore\n" : "\n"));
 }
 
 void PsCanvas::RasterProcs() { Write(kRasterProcs); }
 
 void PsCanvas::Raster(const CellRaster& raster) {
-  Printf("/xmin %1.2f def\n", PsNum(raster.x));
-  Printf("/ymin %1.2f def\n", PsNum(raster.y));
-  Printf("/dx %1.2f def\n", PsNum(raster.dx));
-  Printf("/dy %1.2f def\n", PsNum(raster.dy));
-  Printf("/hxstr %d string def\n", raster.rowBytes);
-  Write("xmin ymin moveto\n");
-  Printf("0 1 %d {boxes} for\n", raster.rows - 1);
   if (*out_ == nullptr) return;
+  NumText setup;
+  setup.Add("/xmin ").Fixed(PsNum(raster.x), 2).Add(" def\n");
+  setup.Add("/ymin ").Fixed(PsNum(raster.y), 2).Add(" def\n");
+  setup.Add("/dx ").Fixed(PsNum(raster.dx), 2);
+  setup.Add(" def\n/dy ").Fixed(PsNum(raster.dy), 2);
+  setup.Add(" def\n/hxstr ").Int(raster.rowBytes).Add(" string def\n");
+  setup.Add("xmin ymin moveto\n");
+  setup.Add("0 1 ").Int(static_cast<long long>(raster.rows) - 1).Add(" {boxes} for\n");
+  Write(setup);
   std::string line;
   for (int r = 0; r < raster.rows; ++r) {
     line.clear();

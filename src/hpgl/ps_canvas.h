@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "hpgl/num_format.h"
 #include "hpgl/plot_canvas.h"
 
 class PsCanvas final : public PlotCanvas {
@@ -39,7 +40,7 @@ class PsCanvas final : public PlotCanvas {
 
  private:
   void Write(const char* text);
-  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Write(const NumText& text);
 
   std::FILE* const* out_;
 };
