@@ -6,6 +6,7 @@
 // box so that anti-aliasing does not count. The page passes when at most 2 %
 // of its pixels differ by more than 48 grey levels, and when both pages are
 // inked or both are empty: a blank page never stands in for a drawn one.
+// Both renderings are expected at the same resolution (150 dpi for A4).
 // Prints one line "differing=<percent> ink=<ref>/<candidate> size=WxH".
 // Exit status: 0 pass, 1 fail, 2 unreadable pictures.
 #include <cairo.h>
@@ -19,6 +20,9 @@ namespace {
 constexpr int kLevel = 48;            // grey levels that count as a difference
 constexpr double kMaxDiffering = 2.0;  // percent of the page
 constexpr int kInk = 250;             // darker than this is ink (any visible mark)
+// A page with fewer inked pixels than this is empty: one or two pixels are
+// the dot that Ghostscript paints for a zero-sized fill, not a drawing.
+constexpr long kInkedPixels = 5;
 constexpr int kSizeSlack = 2;         // pixels of page size that may differ
 
 struct Grey {
@@ -124,6 +128,6 @@ int main(int argc, char** argv) {
   const double percent = total > 0 ? 100.0 * static_cast<double>(differing) / total : 100.0;
   std::printf("differing=%.3f%% ink=%ld/%ld size=%dx%d/%dx%d\n", percent, ref.ink, cand.ink,
               ref.width, ref.height, cand.width, cand.height);
-  const bool inkOk = (ref.ink > 0) == (cand.ink > 0);
+  const bool inkOk = (ref.ink >= kInkedPixels) == (cand.ink >= kInkedPixels);
   return (sizeOk && inkOk && percent <= kMaxDiffering) ? 0 : 1;
 }
