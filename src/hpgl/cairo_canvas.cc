@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,17 @@
 #include <vector>
 
 #include "hpgl/file_canvas.h"
+
+// Under AddressSanitizer the caches that cairo and fontconfig keep for the
+// life of the process would read as leaks; they are released whenever the
+// run's last canvas goes, so that the leak check sees korvid's own memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVID_RELEASE_FONT_CACHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVID_RELEASE_FONT_CACHES 1
+#endif
+#endif
 
 namespace {
 
@@ -117,7 +129,15 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 class CairoCanvas final : public FileCanvas {
  public:
   explicit CairoCanvas(FileKind kind) : kind_(kind) {}
-  ~CairoCanvas() override { CloseFile(); }
+  ~CairoCanvas() override {
+    CloseFile();
+#ifdef KORVID_RELEASE_FONT_CACHES
+    // No other cairo object lives now: a canvas makes its surfaces only
+    // once it has a file, and a run has one canvas at a time.
+    cairo_debug_reset_static_data();
+    FcFini();
+#endif
+  }
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
