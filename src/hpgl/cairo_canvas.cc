@@ -348,6 +348,13 @@ class CairoCanvas final : public FileCanvas {
       if (std::strcmp(f.postscript, name) == 0) face = &f;
     }
     cairo_select_font_face(cr_, face->family, face->slant, face->weight);
+    // Glyphs where the font puts them: no advance or outline rounded to
+    // the pixels of one device, so that every kind places text alike.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
     // Glyphs stand upright in the y-up user space; a size of 0 could not be
     // inverted and shows nothing anyway.
     const double s = size != 0 ? size : 1;
