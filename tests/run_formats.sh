@@ -5,7 +5,7 @@
 # and korvid_pagecmp must pass each page (PDF through Ghostscript, SVG
 # through rsvg-convert, PNG as written), all at 150 dpi.
 #
-# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--examples
+# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--example=NAME
 #
 # PAGECMP is "none" in a build without cairo. Exits 77 (skipped) when korvid
 # has no cairo or a render tool is missing. With KORVID_FORMATS_KEEP=DIR the
@@ -95,12 +95,10 @@ run_one() {
   fi
 }
 
-if [ "$target" = --examples ]; then
-  for example in "$root"/examples/*.hgl; do
-    name=$(basename "$example" .hgl)
-    mkdir -p "$work/src-$name" && cp "$example" "$work/src-$name/"
-    run_one "$name" "$work/src-$name" "$name.hgl"
-  done
+if [[ "$target" == --example=* ]]; then
+  # An example with its data and include folders beside it.
+  name=${target#--example=}
+  run_one "$name" "$root/examples" "$name.hgl"
 else
   case_dir=$(realpath "$target")
   args=(in.hgl)

@@ -16,6 +16,7 @@ namespace {
 // Include files nest by recursion; a file that includes itself would otherwise
 // go on until the process runs out of file handles or stack.
 constexpr int kMaxIncludeDepth = 200;
+constexpr int kBufferedIncludeDepth = 16;
 
 using DataCommand = void (*)(RunContext&, char*);
 
@@ -25,7 +26,7 @@ struct DataCommandRow {
 };
 
 // The chart and data commands, which take their parameter text whole.
-const DataCommandRow kDataCommands[] = {
+constexpr DataCommandRow kDataCommands[] = {
     {"GA", CmdGA}, {"GC", CmdGC}, {"GD", CmdGD}, {"GF", CmdGF}, {"GG", CmdGG},
     {"GI", CmdGI}, {"GL", CmdGL}, {"GP", CmdGP}, {"GR", CmdGR}, {"GS", CmdGS},
     {"GV", CmdGV}, {"GX", CmdGX}, {"GY", CmdGY}, {"GZ", CmdGZ},
@@ -33,13 +34,35 @@ const DataCommandRow kDataCommands[] = {
 static_assert(std::size(kDataCommands) == 14, "fourteen chart and data commands");
 
 // While the user view is on, these draw in its coordinates instead.
-const DataCommandRow kUserViewCommands[] = {
+constexpr DataCommandRow kUserViewCommands[] = {
     {"ER", UserER}, {"PD", UserPD}, {"PU", UserPU}, {"RR", UserRR},
 };
 
 bool is(const char* mnemonic, const char* name) {
   return mnemonic[0] == name[0] && mnemonic[1] == name[1];
 }
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A table's handlers by mnemonic, one slot per pair of capitals, so routing a
+// command costs one index instead of a walk through the rows.
+struct RouteIndex {
+  DataCommand slot[26 * 26] = {};
+  template <std::size_t N>
+  constexpr explicit RouteIndex(const DataCommandRow (&rows)[N]) {
+    for (std::size_t i = N; i-- > 0;) {
+      const char* m = rows[i].mnemonic;
+      slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = rows[i].handler;
+    }
+  }
+  DataCommand Find(const char* mnemonic) const {
+    if (!is_upper(mnemonic[0]) || !is_upper(mnemonic[1])) return nullptr;
+    return slot[(mnemonic[0] - 'A') * 26 + (mnemonic[1] - 'A')];
+  }
+};
+
+constexpr RouteIndex kDataIndex(kDataCommands);
+constexpr RouteIndex kUserViewIndex(kUserViewCommands);
 
 void define_macro(RunContext& ctx, char* text) {
   if (ctx.drv.debugFlags & 0x02) ShowMsg("DEF:%s\n", text);
@@ -133,6 +156,7 @@ int include_file(RunContext& ctx, const char* text) {
   for (char& c : name)
     if (c == '\\') c = '/';
 
+  std::unique_ptr<char[]> streamBuffer;  // outlives the stream
   std::unique_ptr<std::FILE, FileCloser> file;
   bool allowed = ctx.drv.includeDepth < kMaxIncludeDepth &&
                  ctx.drv.includeFiles < ctx.drv.includeFileLimit &&
@@ -140,6 +164,11 @@ int include_file(RunContext& ctx, const char* text) {
   if (allowed) file.reset(std::fopen(name.c_str(), "rb"));
   if (file && is_own_output(ctx.plot, file.get())) file.reset();
   if (file) ++ctx.drv.includeFiles;
+  // Deeply nested files keep the stream's own small buffer, so that nesting
+  // never holds more than a megabyte of buffers.
+  if (file && ctx.drv.includeDepth < kBufferedIncludeDepth) {
+    BufferCommandFile(file.get(), streamBuffer);
+  }
   if (!file) {
     ShowMsg("IF: can't read file %s!\n", name.c_str());
     return -1;
@@ -175,19 +204,15 @@ int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
   MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
   if (is(mnemonic, "DT"))
     ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : kDefaultLabelTerm;
-  for (const DataCommandRow& row : kDataCommands) {
-    if (is(mnemonic, row.mnemonic)) {
-      row.handler(ctx, text);
-      return 0;
-    }
+  if (DataCommand handler = kDataIndex.Find(mnemonic)) {
+    handler(ctx, text);
+    return 0;
   }
   if (is(mnemonic, "IF")) return include_file(ctx, text);
   if (ctx.view.mode >= 1) {
-    for (const DataCommandRow& row : kUserViewCommands) {
-      if (is(mnemonic, row.mnemonic)) {
-        row.handler(ctx, text);
-        return 0;
-      }
+    if (DataCommand handler = kUserViewIndex.Find(mnemonic)) {
+      handler(ctx, text);
+      return 0;
     }
   }
   HpglInterpret(ctx.plot, mnemonic, text);

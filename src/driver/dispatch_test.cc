@@ -62,6 +62,43 @@ TEST_F(DispatchTest, FailedNestedIncludeSkipsTheRestOfItsFile) {
   EXPECT_EQ(run("IN;IF" + dir_ + "/inc.hgl;PU;"), 5);
 }
 
+// Inline GI data, a label text and the command after them read alike
+// wherever the file's read buffer happens to end, in the main file and in an
+// include file.
+TEST_F(DispatchTest, ReadingDoesNotDependOnWhereTheReadBufferEnds) {
+  const std::string tail =
+      "GDw 2 0 1 2 0 1 3;GIw 0 i j\x03\n1 2 3\n4 5 6\n$$after=yes\x03GPw %4.0f;PU;";
+  auto convert = [this](const std::string& main_text, std::string& console) {
+    RunContext ctx;
+    std::string path = write("main.hgl", main_text);
+    testing::internal::CaptureStdout();
+    int count = HpRead(ctx, path.data());
+    console = testing::internal::GetCapturedStdout();
+    MacEntry* after = MacFind(ctx.macros, "after");
+    EXPECT_TRUE(after != nullptr && after->value != nullptr &&
+                std::strcmp(after->value, "yes") == 0);
+    return count;
+  };
+  std::string reference;
+  const int commands = convert(tail, reference);
+  ASSERT_NE(reference.find("   6"), std::string::npos) << reference;  // all read
+  // "PU1,1;" is six bytes: the tail starts a little before 64 KB and the
+  // buffer ends at each of its first bytes in turn.
+  for (int before = 65536 - 48; before <= 65536; ++before) {
+    const std::string pad(static_cast<std::size_t>(before % 6), ' ');
+    const int pads = before / 6;
+    std::string text = pad;
+    for (int i = 0; i < pads; ++i) text += "PU1,1;";
+    SCOPED_TRACE(before);
+    std::string console;
+    EXPECT_EQ(convert(text + tail, console), commands + pads);
+    EXPECT_EQ(console, reference);
+    write("inc.hgl", text + tail);
+    EXPECT_EQ(convert("IF" + dir_ + "/inc.hgl;", console), 1 + commands + pads);
+    EXPECT_EQ(console, reference);
+  }
+}
+
 TEST_F(DispatchTest, BlankIncludeNameDoesNothing) {
   EXPECT_EQ(run("IF  \t;PU;"), 2);
   EXPECT_EQ(console_, "");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "charts/charts.h"
@@ -52,6 +53,10 @@ struct RunContext {
 /// Skips a comment that began with the label terminator; returns the
 /// character after it, or EOF.
 int SkipComment(RunContext& ctx, std::FILE* in);
+/// Gives the command file `in` a read buffer of 64 KB, held by `buffer`,
+/// which must outlive the stream (declare it before the stream's owner).
+/// Without memory for it the stream keeps its own buffer.
+void BufferCommandFile(std::FILE* in, std::unique_ptr<char[]>& buffer);
 /// Runs a command file: the number of commands processed, -1 unreadable.
 int HpRead(RunContext& ctx, char* path);
 /// Carries out one command: 0, or for IF the commands read from the include

@@ -13,6 +13,8 @@ namespace {
 constexpr int kCommandModeLimit = 7995;
 // Label-mode texts keep this many characters; the rest is dropped.
 constexpr int kLabelModeLimit = 7999;
+// Read calls of 64 KB instead of one per block of the file system.
+constexpr std::size_t kReadBuffer = std::size_t{1} << 16;
 
 bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -111,6 +113,11 @@ struct InputReset {
 
 }  // namespace
 
+void BufferCommandFile(std::FILE* in, std::unique_ptr<char[]>& buffer) {
+  buffer.reset(new (std::nothrow) char[kReadBuffer]);
+  if (buffer && std::setvbuf(in, buffer.get(), _IOFBF, kReadBuffer) != 0) buffer.reset();
+}
+
 int SkipComment(RunContext& ctx, std::FILE* in) {
   for (;;) {
     int c;
@@ -155,11 +162,13 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
 int HpRead(RunContext& ctx, char* path) {
   for (char* p = path; *p; ++p)
     if (*p == '\\') *p = '/';
+  std::unique_ptr<char[]> streamBuffer;  // outlives the stream
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;
   }
+  BufferCommandFile(file.get(), streamBuffer);
   std::unique_ptr<char[]> text(new (std::nothrow) char[kCmdBufferSize]());
   if (!text) return -1;
   // The stream is no longer named once it is closed, also when a command

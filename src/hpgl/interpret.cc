@@ -18,7 +18,7 @@ struct CommandRow {
 };
 
 // Alphabetical; the first match wins.
-const CommandRow kCommands[] = {
+constexpr CommandRow kCommands[] = {
     {"AD", HpglAD},
     {"CI", HpglCI},
     {"CP", HpglCP},
@@ -55,6 +55,20 @@ const CommandRow kCommands[] = {
     {"SS", HpglSS},
 };
 static_assert(std::size(kCommands) == 34, "the interpreter knows 34 commands");
+
+// Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
+// index instead of a walk through the table.
+struct CommandIndex {
+  HpglHandler slot[26 * 26] = {};
+  constexpr CommandIndex() {
+    // Filled backwards: where two rows share a mnemonic the first one wins.
+    for (std::size_t i = std::size(kCommands); i-- > 0;) {
+      const char* m = kCommands[i].mnemonic;
+      slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = kCommands[i].handler;
+    }
+  }
+};
+constexpr CommandIndex kCommandIndex;
 
 constexpr int kEmitMax = 4000;
 
@@ -130,15 +144,12 @@ int PlotTrunc(double value) {
 }
 
 HpglHandler HpglFind(const char* mnemonic) {
-  if (mnemonic == nullptr || mnemonic[0] == '\0' || mnemonic[1] == '\0') {
+  // Every known mnemonic is two capitals; anything else is unknown.
+  if (mnemonic == nullptr || mnemonic[0] < 'A' || mnemonic[0] > 'Z' || mnemonic[1] < 'A' ||
+      mnemonic[1] > 'Z') {
     return nullptr;
   }
-  for (const CommandRow& row : kCommands) {
-    if (row.mnemonic[0] == mnemonic[0] && row.mnemonic[1] == mnemonic[1]) {
-      return row.handler;
-    }
-  }
-  return nullptr;
+  return kCommandIndex.slot[(mnemonic[0] - 'A') * 26 + (mnemonic[1] - 'A')];
 }
 
 int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {
@@ -176,9 +187,9 @@ HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
   if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
   // The copy gets the text as received, not the shortened private copy.
   if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {
-    std::fwrite(mnemonic, 1, 2, ps.copyOut);
-    std::fputs(text, ps.copyOut);
-    std::fputc('\n', ps.copyOut);
+    fwrite_unlocked(mnemonic, 1, 2, ps.copyOut);
+    fputs_unlocked(text, ps.copyOut);
+    fputc_unlocked('\n', ps.copyOut);
   }
   if (nested_) ++ps.echoDepth;
 }

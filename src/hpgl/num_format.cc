@@ -3,6 +3,7 @@
 #include "hpgl/num_format.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,85 @@ std::size_t pad_left(char* out, std::size_t len, int width) {
   return w;
 }
 
+constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` lowest decimal digits of `v` to end the text at `end`;
+// returns where they begin.
+char* put_digits(char* end, std::uint64_t v, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count != 0) *--end = static_cast<char>('0' + v % 10);
+  return end;
+}
+
+// Writes `v` without leading zeros (at least one digit) to end at `end`.
+char* put_number(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// "%1.<precision>f" by integer arithmetic on the exact binary value, for
+// |value| < 2^34 and precision <= 9, where every intermediate fits in 128 bits:
+// value = m * 2^e, so value * 10^precision = m * 10^precision * 2^e, rounded
+// to nearest with exact ties to even as printf rounds. False for other values.
+bool fixed_by_integers(char* out, double value, int precision, std::size_t& len) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  if (e > 34 - 53 || precision > 9) return false;
+  unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPow10[precision];
+  std::uint64_t q = 0;
+  // m * 10^9 < 2^83, so beyond a shift of 84 the value is below one half.
+  if (-e < 84) {
+    const int shift = -e;
+    const unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    q = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  // Digits right to left: the fraction's `precision` digits, then the integer.
+  char scratch[32];
+  char* end = scratch + sizeof scratch;
+  char* p = end;
+  if (precision > 0) {
+    const std::uint64_t whole = q / kPow10[precision];
+    p = put_digits(p, q - whole * kPow10[precision], precision);
+    *--p = '.';
+    q = whole;
+  }
+  p = put_number(p, q);
+  if (bits >> 63) *--p = '-';
+  len = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, len);
+  return true;
+}
+
 std::size_t float_text(char* out, double value, std::chars_format form, int precision,
                        int width) {
   // The buffer holds the longest fixed-point double, so this cannot fail.
@@ -29,6 +109,8 @@ std::size_t float_text(char* out, double value, std::chars_format form, int prec
 }  // namespace
 
 std::size_t NumFixed(char* out, double value, int precision, int width) {
+  std::size_t len = 0;
+  if (fixed_by_integers(out, value, held(precision), len)) return pad_left(out, len, held(width));
   return float_text(out, value, std::chars_format::fixed, precision, width);
 }
 

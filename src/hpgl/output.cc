@@ -2,8 +2,10 @@
 // the headers and prolog, PG, FinishPlot and FinishCopy.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "hpgl/hpgl_internal.h"
 
@@ -141,6 +143,28 @@ std::FILE* open_output_file(const PlotState& ps, const char* name) {
   return std::fopen(name, "wb");
 }
 
+// Outputs write through a buffer of their own, one write call per 256 KB
+// instead of one per block of the file system.
+constexpr std::size_t kStreamBuffer = std::size_t{1} << 18;
+
+void open_stream(const PlotState& ps, const char* name, std::FILE*& stream,
+                 char*& buffer) {
+  stream = open_output_file(ps, name);
+  if (stream == nullptr) return;
+  buffer = new (std::nothrow) char[kStreamBuffer];
+  if (buffer != nullptr && std::setvbuf(stream, buffer, _IOFBF, kStreamBuffer) != 0) {
+    delete[] buffer;
+    buffer = nullptr;
+  }
+}
+
+void close_stream(std::FILE*& stream, char*& buffer) {
+  if (stream != nullptr) std::fclose(stream);
+  stream = nullptr;
+  delete[] buffer;
+  buffer = nullptr;
+}
+
 // A PostScript file, or a canvas of PDF, SVG or PNG files, is in use.
 bool output_open(const PlotState& ps) {
   return ps.psOut != nullptr || ps.fileCanvas != nullptr;
@@ -212,19 +236,19 @@ int OpenOutput(PlotState& ps, const char* name) {
     char first[kWorkNameMax];
     bool named = FormatEpsName(work, ps.pageNo + 1, first, sizeof first);
     finish_previous();
-    if (named) ps.psOut = open_output_file(ps, first);
+    if (named) open_stream(ps, first, ps.psOut, ps.psBuffer);
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     if (ps.psOut == nullptr) return -1;
   } else if (std::strncmp(dot, ".ps", 3) == 0) {
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     finish_previous();
-    ps.psOut = open_output_file(ps, ps.psName);
+    open_stream(ps, ps.psName, ps.psOut, ps.psBuffer);
     if (ps.psOut == nullptr) return -1;
   } else if (std::strncmp(dot, ".hgl", 4) == 0) {
     std::snprintf(ps.copyName, sizeof ps.copyName, "%s", work);
-    if (ps.copyOut != nullptr) std::fclose(ps.copyOut);
-    ps.copyOut = open_output_file(ps, ps.copyName);
+    close_stream(ps.copyOut, ps.copyBuffer);
+    open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
   } else if (file_kind(dot, kind)) {
     // PDF, SVG and PNG run through the page flow of a PostScript document;
@@ -263,7 +287,7 @@ void BeginPage(PlotState& ps) {
       ps.outState = kOutOpened;
       char name[kWorkNameMax];
       if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
-        ps.psOut = open_output_file(ps, name);
+        open_stream(ps, name, ps.psOut, ps.psBuffer);
       }
       // A page whose file cannot be opened is drawn into nothing; the next
       // page tries its own file again.
@@ -318,8 +342,7 @@ void HpglPG(PlotState& ps, const char* text) {
     ps.pathState = 0;
   }
   if (ps.epsMode) {
-    if (ps.psOut != nullptr) std::fclose(ps.psOut);
-    ps.psOut = nullptr;
+    close_stream(ps.psOut, ps.psBuffer);
   } else {
     Canvas(ps).PageEnd();
   }
@@ -337,8 +360,7 @@ void FinishPlot(PlotState& ps) {
     if (ps.outState == kOutPageOpen) HpglPG(ps, "");
     Canvas(ps).DocumentEnd(ps.pageNo);
   }
-  if (ps.psOut != nullptr) std::fclose(ps.psOut);
-  ps.psOut = nullptr;
+  close_stream(ps.psOut, ps.psBuffer);
   if (ps.fileCanvas != nullptr) ps.fileCanvas->CloseFile();
   ps.fileCanvas.reset();
   // The current point went with the file: a file that OF opens next must
@@ -358,6 +380,5 @@ void PlotRaster(PlotState& ps, const CellRaster& raster) { Canvas(ps).Raster(ras
 void FinishCopy(PlotState& ps) {
   if (ps.copyOut == nullptr) return;
   std::fprintf(ps.copyOut, "\033%s\n", "%0A");
-  std::fclose(ps.copyOut);
-  ps.copyOut = nullptr;
+  close_stream(ps.copyOut, ps.copyBuffer);
 }

@@ -82,6 +82,10 @@ struct PlotState {
   std::FILE* psOut = nullptr;    ///< PostScript (or current EPS) file, or none
   char psName[kNameMax] = {};    ///< ".ps": file name; ".eps": the name pattern
   std::FILE* copyOut = nullptr;  ///< HP-GL copy, or none
+  /// Stream buffers of psOut and copyOut when the writer opened them; freed
+  /// once their stream is closed (a stream left open keeps its buffer).
+  char* psBuffer = nullptr;
+  char* copyBuffer = nullptr;
   char copyName[kNameMax] = {};  ///< file name of the HP-GL copy
   int pageNo = 0;                ///< pages ended so far; never reset
   char inText[kTextMax] = {};    ///< parameter text of the latest IN

@@ -84,12 +84,13 @@ constexpr const char* kOpNames[4] = {"moveto", "lineto", "rmoveto", "rlineto"};
 
 }  // namespace
 
+// The run has one thread, so the stream is written without locking.
 void PsCanvas::Write(const char* text) {
-  if (*out_ != nullptr) std::fputs(text, *out_);
+  if (*out_ != nullptr) fputs_unlocked(text, *out_);
 }
 
 void PsCanvas::Write(const NumText& text) {
-  if (*out_ != nullptr) std::fwrite(text.c_str(), 1, text.size(), *out_);
+  if (*out_ != nullptr) fwrite_unlocked(text.c_str(), 1, text.size(), *out_);
 }
 
 void PsCanvas::DocumentStart(const PageSetup& page) {
@@ -143,9 +144,18 @@ void PsCanvas::DocumentEnd(int pages) {
 
 void PsCanvas::Point(PathOp op, double x, double y, int decimals) {
   if (*out_ == nullptr) return;
-  NumText line;
-  line.Fixed(PsNum(x), decimals).Add(' ').Fixed(PsNum(y), decimals).Add(' ');
-  Write(line.Add(kOpNames[static_cast<int>(op) & 3]).Add('\n'));
+  // The most frequent line of all, so it is put together in place.
+  const char* name = kOpNames[static_cast<int>(op) & 3];
+  const std::size_t nameLength = std::strlen(name);
+  char line[2 * kNumTextMax + 16];
+  std::size_t n = NumFixed(line, PsNum(x), decimals);
+  line[n++] = ' ';
+  n += NumFixed(line + n, PsNum(y), decimals);
+  line[n++] = ' ';
+  std::memcpy(line + n, name, nameLength);
+  n += nameLength;
+  line[n++] = '\n';
+  fwrite_unlocked(line, 1, n, *out_);
 }
 
 void PsCanvas::ClosePath() { Write("closepath\n"); }
@@ -288,6 +298,6 @@ void PsCanvas::Raster(const CellRaster& raster) {
       line += kHexDigits[row[k] & 0x0f];
     }
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), *out_);
+    fwrite_unlocked(line.data(), 1, line.size(), *out_);
   }
 }
