@@ -5,7 +5,11 @@
 # and korvid_pagecmp must pass each page (PDF through Ghostscript, SVG
 # through rsvg-convert, PNG as written), all at 150 dpi.
 #
-# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--example=NAME
+# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--example=NAME|--self-check
+#
+# --self-check shows that the comparison can fail: pages of other drawings,
+# a page moved by a few pixels and an empty page against a drawn one must
+# not pass, while a page passes against itself.
 #
 # PAGECMP is "none" in a build without cairo. Exits 77 (skipped) when korvid
 # has no cairo or a render tool is missing. With KORVID_FORMATS_KEEP=DIR the
@@ -95,7 +99,28 @@ run_one() {
   fi
 }
 
-if [[ "$target" == --example=* ]]; then
+if [ "$target" = --self-check ]; then
+  cp "$root/examples/demo.hgl" "$root/examples/contours.hgl" "$work/"
+  printf 'IN;SP1;PA 100,100;LB a few letters\003;\n' > "$work/label.hgl"
+  printf 'IN;PG;\n' > "$work/empty.hgl"
+  printf 'IN;SP1;PA 1000,1000;RR 3000,3000;\n' > "$work/square.hgl"
+  printf 'IN;SP1;PA 2000,1000;RR 3000,3000;\n' > "$work/moved.hgl"
+  for name in demo contours label empty square moved; do
+    (cd "$work" && "$korvid" "-p$work/$name-%d.png" "$name.hgl" >/dev/null 2>&1 </dev/null)
+  done
+  expect() {  # expect pass|fail A B
+    local got=pass
+    "$pagecmp" "$work/$2-1.png" "$work/$3-1.png" >/dev/null || got=fail
+    if [ "$got" != "$1" ]; then echo "FAIL: $2 against $3 should $1"; failed=1; fi
+  }
+  expect pass demo demo
+  expect fail demo contours
+  expect fail label empty
+  expect fail empty label
+  expect fail square moved
+  [ $failed -eq 0 ] && echo "ok: the comparison tells pages apart"
+  exit $failed
+elif [[ "$target" == --example=* ]]; then
   # An example with its data and include folders beside it.
   name=${target#--example=}
   run_one "$name" "$root/examples" "$name.hgl"
