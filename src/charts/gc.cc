@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "charts/charts.h"
 #include "charts/charts_internal.h"
@@ -18,39 +19,11 @@ namespace {
 /// Longest raster row: 50 bytes, 400 columns; further columns are not drawn.
 constexpr int kMaxRowBytes = 50;
 constexpr int kMaxColumns = 8 * kMaxRowBytes;
-constexpr char kHexDigits[] = "0123456789abcdef";
-/// Numbers written into the PostScript output stay within this magnitude.
-constexpr double kPsLimit = 1e9;
-
-/// The raster procedures: box fills one cell and steps right, space only
-/// steps, box8 draws a byte from its top bit, boxes draws row r from the
-/// hex data that follow in the file.
-constexpr char kRasterProcs[] =
-    "/xmin 0 def\n"
-    "/ymin 0 def\n"
-    "/dx 1 def\n"
-    "/dy 1 def\n"
-    "/hxstr 1 string def\n"
-    "/box {currentpoint dx 0 rlineto 0 dy rlineto dx neg 0 rlineto\n"
-    " 0 dy neg rlineto closepath fill moveto dx 0 rmoveto} def\n"
-    "/space {dx 0 rmoveto} def\n"
-    "/box8 {0 1 7 {pop dup 128 and 0 ne {box}{space} ifelse 1 bitshift} for pop} def\n"
-    "/boxes {0 exch dy mul rmoveto currentfile hxstr readhexstring pop {box8}\n"
-    " forall xmin ymin moveto} def\n";
-
 /// The class [lo, hi) of the cells to mark.
 struct CellClass {
   float lo = 0, hi = 0;
   bool Holds(float v) const { return lo <= v && v < hi; }
 };
-
-/// A number fit for the page: NaN as 0, magnitudes held within kPsLimit.
-double ps_number(double value) {
-  if (std::isnan(value)) return 0.0;
-  if (value > kPsLimit) return kPsLimit;
-  if (value < -kPsLimit) return -kPsLimit;
-  return value;
-}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -68,7 +41,7 @@ void write_procs(RunContext& ctx) {
       r.psName == ps.psName && std::ftell(out) >= r.endPos) {
     return;
   }
-  std::fputs(kRasterProcs, out);
+  PlotRasterProcs(ctx.plot);
   r.written = true;
   r.out = out;
   r.pageNo = ps.pageNo;
@@ -90,43 +63,37 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   HpglEmit(ps, command.Fixed(v.start2 - v.step2 * 0.5, 2));
   // The PU has begun the page; the procedures follow its header.
   write_procs(ctx);
-  std::FILE* out = nullptr;
-  PlotQuery(ps, "Ps", out);
-  if (out == nullptr || ps.outState != kOutPageOpen) return;
+  if (!PlotPageOpen(ps)) return;
   float a = 0, b = 0;
   PlotQuery(ps, "A", a);
   PlotQuery(ps, "B", b);
 
   const int columns = v.count1 < kMaxColumns ? v.count1 : kMaxColumns;
   const int bytes = columns < 1 ? 0 : (columns + 7) / 8;
-  NumText setup;
-  setup.Add("/xmin ").Fixed(ps_number(a), 2).Add(" def\n");
-  setup.Add("/ymin ").Fixed(ps_number(b), 2).Add(" def\n");
+  CellRaster raster;
+  raster.x = a;
+  raster.y = b;
   // Cell size in points: plotter units per user unit, 0.070866 pt per unit.
-  setup.Add("/dx ").Fixed(ps_number(static_cast<double>(v.step1) * ux * kPtPerPu), 2);
-  setup.Add(" def\n/dy ").Fixed(ps_number(static_cast<double>(v.step2) * uy * kPtPerPu), 2);
-  setup.Add(" def\n/hxstr ").Int(bytes).Add(" string def\n");
-  setup.Add("xmin ymin moveto\n");
-  setup.Add("0 1 ").Int(static_cast<long long>(v.count2) - 1).Add(" {boxes} for\n");
-  std::fwrite(setup.c_str(), 1, setup.size(), out);
-
-  char line[2 * kMaxRowBytes + 2];
-  for (int j = 0; j < v.count2; ++j) {
-    unsigned char row[kMaxRowBytes] = {};
+  raster.dx = static_cast<double>(v.step1) * ux * kPtPerPu;
+  raster.dy = static_cast<double>(v.step2) * uy * kPtPerPu;
+  raster.rowBytes = bytes;
+  raster.rows = v.count2 > 0 ? v.count2 : 0;
+  std::vector<unsigned char> bits(static_cast<std::size_t>(raster.rows) *
+                                  static_cast<std::size_t>(bytes));
+  for (int j = 0; j < raster.rows; ++j) {
+    unsigned char* row = bits.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(bytes);
     for (int i = 0; i < columns; ++i) {
       if (cls.Holds(v.At(i, j))) row[i / 8] |= static_cast<unsigned char>(0x80 >> (i % 8));
     }
-    for (int k = 0; k < bytes; ++k) {
-      line[2 * k] = kHexDigits[row[k] >> 4];
-      line[2 * k + 1] = kHexDigits[row[k] & 0x0f];
-    }
-    line[2 * bytes] = '\n';
-    std::fwrite(line, 1, static_cast<std::size_t>(2 * bytes + 1), out);
   }
+  raster.bits = bits.data();
+  PlotRaster(ps, raster);
   // The page's stream only grows; a reopened file that starts again below
   // this point cannot be the page that holds the procedures.
+  std::FILE* out = nullptr;
+  PlotQuery(ps, "Ps", out);
   UserView::RasterProcs& r = ctx.view.rasterProcs;
-  if (r.out == out) r.endPos = std::ftell(out);
+  if (out != nullptr && r.out == out) r.endPos = std::ftell(out);
 }
 
 /// Polygon form: every cell of the class as a filled quadrilateral whose

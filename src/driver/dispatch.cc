@@ -137,7 +137,8 @@ bool same_file(std::FILE* a, std::FILE* b) {
 // Reading one of the run's own outputs as commands would echo every command
 // read back into the file being read: it never ends and fills the disk.
 bool is_own_output(const PlotState& ps, std::FILE* file) {
-  return same_file(file, ps.psOut) || same_file(file, ps.copyOut);
+  return same_file(file, ps.psOut) || same_file(file, ps.copyOut) ||
+         (ps.fileCanvas != nullptr && same_file(file, ps.fileCanvas->File()));
 }
 
 int include_file(RunContext& ctx, const char* text) {

@@ -4,16 +4,13 @@
 
 namespace {
 
-// Operator names by operation code; the marker has none. ORDER OP: kOpMoveTo,
-// kOpLineTo, kOpRMoveTo, kOpRLineTo.
-constexpr const char* kOpNames[4] = {"moveto", "lineto", "rmoveto", "rlineto"};
-
 // Clearing the lowest bit turns a line into its move, setting it a move into
 // its line.
 int move_form(int op) { return op & ~1; }
 int line_form(int op) { return op | 1; }
 
-const char* op_name(int op) { return kOpNames[op & 3]; }
+// The buffer's codes 0 to 3 are the path operators in their order.
+PathOp path_op(int op) { return static_cast<PathOp>(op & 3); }
 
 void poly_append(PlotState& ps, float x, float y, int op) {
   if (ps.polyCount >= kPolyMax) return;
@@ -40,7 +37,7 @@ void write_outline(PlotState& ps, Outline kind) {
     const auto i = static_cast<std::size_t>(n);
     const int op = ps.polyOp[i];
     if (op == kOpSubEnd) {
-      if (kind == Outline::kFill) PsWrite(ps, "closepath\n");
+      if (kind == Outline::kFill) Canvas(ps).ClosePath();
       afterMarker = true;
       continue;
     }
@@ -51,9 +48,9 @@ void write_outline(PlotState& ps, Outline kind) {
       written = line_form(op);
     }
     if (!haveCurrentPoint && written != kOpMoveTo) {
-      PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+      Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 2);
     }
-    PsPoint(ps, ps.polyX[i], ps.polyY[i], 2, op_name(written));
+    Canvas(ps).Point(path_op(written), ps.polyX[i], ps.polyY[i], 2);
     haveCurrentPoint = true;
     afterMarker = false;
   }
@@ -84,9 +81,9 @@ void absolute_rectangle(PlotState& ps, float dx, float dy) {
 void HpglEP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EP", text);
   if (ps.polyCount < 2) return;
-  PsWrite(ps, "gsave \n");
+  Canvas(ps).OutlineBegin();
   write_outline(ps, Outline::kEdge);
-  PsWrite(ps, "stroke grestore\n");
+  Canvas(ps).OutlineEnd();
 }
 
 // Edge rectangle, relative to the current point; the current point stays.
@@ -120,17 +117,12 @@ void HpglFP(PlotState& ps, const char* text) {
     const float* rgb = ps.penColour[pen];
     // A float quotient, as SP takes it: a fill and a line of the same pen
     // must get the very same colour.
-    NumText line;
-    line.Add("gsave ").Fixed(PsNum(rgb[0] / 100), 3, 2).Add(' ');
-    line.Fixed(PsNum(rgb[1] / 100), 3, 2).Add(' ').Fixed(PsNum(rgb[2] / 100), 3, 2);
-    PsWrite(ps, line.Add(" setrgbcolor\n"));
+    Canvas(ps).FillBeginRgb(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100);
   } else {
-    NumText line;
-    line.Add("gsave ").Fixed(PsNum(1.0 - ps.shade * 0.01), 3, 2);
-    PsWrite(ps, line.Add(" setgray\n"));
+    Canvas(ps).FillBeginGrey(1.0 - ps.shade * 0.01);
   }
   write_outline(ps, Outline::kFill);
-  PsWrite(ps, "closepath fill grestore\n");
+  Canvas(ps).FillEnd();
 }
 
 // Fill type: below 10 the pen colour, from 10 on a grey of `shade` % black.
@@ -152,13 +144,13 @@ void HpglFT(PlotState& ps, const char* text) {
 void HpglIW(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "IW", text);
   if (ps.pathState == 2 && !ps.polyMode) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   ItemReader items(frame.text());
   if (!items.HasItem()) {
     if (ps.clipOn) {
-      PsWrite(ps, "initclip newpath\n");
+      Canvas(ps).ClipOff();
       ps.clipOn = false;
       ps.pathState = 0;
     }
@@ -169,18 +161,7 @@ void HpglIW(PlotState& ps, const char* text) {
       !items.ReadFloat(y2)) {
     return;
   }
-  const double X1 = PsNum(MapX(ps, x1));
-  const double Y1 = PsNum(MapY(ps, y1));
-  const double X2 = PsNum(MapX(ps, x2));
-  const double Y2 = PsNum(MapY(ps, y2));
-  NumText box;
-  box.Fixed(X1, 2).Add(' ').Fixed(Y1, 2).Add(" moveto\n");
-  box.Fixed(X1, 2).Add(' ').Fixed(Y2, 2).Add(" lineto ");
-  box.Fixed(X2, 2).Add(' ').Fixed(Y2, 2).Add(" lineto\n");
-  box.Fixed(X2, 2).Add(' ').Fixed(Y1, 2).Add(" lineto ");
-  box.Fixed(X1, 2).Add(' ').Fixed(Y1, 2).Add(" lineto\n");
-  PsWrite(ps, box);
-  PsWrite(ps, "clip newpath\n");
+  Canvas(ps).ClipRect(MapX(ps, x1), MapY(ps, y1), MapX(ps, x2), MapY(ps, y2));
   ps.clipOn = true;
   ps.pathState = 0;  // "newpath" leaves no current point
 }

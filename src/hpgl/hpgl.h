@@ -46,4 +46,12 @@ void PlotQuery(const PlotState& ps, const char* name, std::FILE*& value);
 /// Plotter units per user unit in x and y (the "Fx" and "Fy" values).
 void PlotScale(const PlotState& ps, float& fx, float& fy);
 
+/// True while a page is open on an output, PostScript or another kind.
+bool PlotPageOpen(const PlotState& ps);
+/// Writes what cell rasters need into the page in progress (PostScript
+/// procedures; nothing for other kinds).
+void PlotRasterProcs(PlotState& ps);
+/// Draws a cell raster on the page in progress.
+void PlotRaster(PlotState& ps, const CellRaster& raster);
+
 #endif  // KORVID_HPGL_HPGL_H_

@@ -124,26 +124,19 @@ void PlotDefaultColour(PlotState& ps, int pen);
 /// document or EPS header and the page setup. Call when `outState` < 3.
 void BeginPage(PlotState& ps);
 
-// --- PostScript writer (ps_write.cc) -----------------------------------------
-// All PostScript text goes through these. Without an open psOut they write
-// nothing, so handlers may run when no PostScript file exists.
+// --- Page output ------------------------------------------------------------
+// Handlers draw through Canvas(ps). Without an open output a canvas draws
+// nothing, so handlers may run when no file exists.
 
 /// A number fit for the output: magnitudes are held within +-1e9 (infinities
 /// included) and NaN becomes 0, so no "nan" or "inf" text reaches the page.
 [[nodiscard]] double PsNum(double value);
-/// Writes fixed text.
-void PsWrite(PlotState& ps, const char* text);
-/// Writes raw bytes (raster rows and the like).
-void PsWriteRaw(PlotState& ps, const void* data, std::size_t size);
-/// Writes a text built with the number formatter; every floating value in it
-/// passed through PsNum.
-void PsWrite(PlotState& ps, const NumText& text);
-/// "%1.<decimals>f %1.<decimals>f <op>\n": a point and its path operator.
-void PsPoint(PlotState& ps, double x, double y, int decimals, const char* op);
-/// "stroke %1.1f %1.1f moveto\n" at the current point (`penX`, `penY`).
-void PsStrokeMoveTo(PlotState& ps);
 
-/// Writes a fixed text line to the HP-GL copy when it is open.
-void CopyWrite(PlotState& ps, const char* text);
+/// The canvas that the page goes to: the PDF, SVG or PNG canvas when one is
+/// in use, otherwise the PostScript writer.
+inline PlotCanvas& Canvas(PlotState& ps) {
+  if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
+  return ps.psCanvas;
+}
 
 #endif  // KORVID_HPGL_HPGL_INTERNAL_H_

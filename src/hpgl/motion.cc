@@ -69,9 +69,9 @@ void HpglIN(PlotState& ps, const char* text) {
 void HpglPD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PD", text);
   const bool rel = ps.relMode;
-  const char* op = rel ? "rlineto" : "lineto";
+  const PathOp op = rel ? PathOp::kRLineTo : PathOp::kLineTo;
   if (ps.pathState == 0) {
-    PsPoint(ps, ps.penX, ps.penY, 4, "moveto");
+    Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 4);
     ps.pathState = 1;
   }
   ItemReader items(frame.text());
@@ -88,7 +88,7 @@ void HpglPD(PlotState& ps, const char* text) {
       }
       continue;
     }
-    PsPoint(ps, px, py, 4, op);
+    Canvas(ps).Point(op, px, py, 4);
     if (rel) {
       ps.penX = static_cast<float>(ps.penX + px);
       ps.penY = static_cast<float>(ps.penY + py);
@@ -111,11 +111,11 @@ void HpglPU(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PU", text);
   const bool rel = ps.relMode;
   if (ps.pathState == 2 && !ps.polyMode) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   // Relative moves need a current point to start from.
-  if (rel && ps.pathState == 0) PsPoint(ps, ps.penX, ps.penY, 4, "moveto");
+  if (rel && ps.pathState == 0) Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 4);
   ItemReader items(frame.text());
   bool moved = false;
   float x = 0, y = 0;
@@ -126,7 +126,7 @@ void HpglPU(PlotState& ps, const char* text) {
       if (!poly_append(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
       continue;
     }
-    PsPoint(ps, px, py, 4, rel ? "rmoveto" : "moveto");
+    Canvas(ps).Point(rel ? PathOp::kRMoveTo : PathOp::kMoveTo, px, py, 4);
     if (rel) {
       ps.penX += px;
       ps.penY += py;
@@ -165,7 +165,7 @@ bool route_coordinates(PlotState& ps, const char* params) {
 void HpglPA(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PA", text);
   ps.relMode = false;
-  if (!route_coordinates(ps, frame.text())) PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+  if (!route_coordinates(ps, frame.text())) Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 2);
 }
 
 // Plot relative: coordinates go to PU or PD by the pen state as offsets.

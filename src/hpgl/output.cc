@@ -11,57 +11,6 @@
 
 namespace {
 
-// A4 in points: 210 x 297 mm.
-constexpr double kA4WidthPt = 210 * kPtPerMm;
-constexpr double kA4HeightPt = 297 * kPtPerMm;
-
-// Written unchanged into every document and every EPS file. Line 24 ends in
-// one blank and line 37 is empty.
-constexpr const char* kProlog =
-    "%%BeginProcSet: MYproc.ps 1.0\n"
-    "/MyEncoding where not{\n"
-    "/MyEncoding StandardEncoding 256 array copy def\n"
-    "0 [129/Agrave/Aacute/Acircumflex/Atilde/Adieresis/Aring/Ccedilla/Egrave\n"
-    "/Eacute/Ecircumflex/Edieresis/Igrave/Iacute/Icircumflex/Idieresis\n"
-    "/Eth/Ntilde/Ograve/Oacute/Ocircumflex/Otilde/Odieresis/Ugrave/Uacute\n"
-    "/Ucircumflex/Udieresis/Yacute/Thorn/mu/multiply/divide/copyright\n"
-    "176/registered 181/brokenbar 190/logicalnot 192/onesuperior 201/twosuperior\n"
-    "204/threesuperior 209/plusminus/onequarter/onehalf/threequarters/agrave\n"
-    "/aacute/acircumflex/atilde/adieresis/aring/ccedilla/egrave/eacute\n"
-    "/ecircumflex/edieresis/igrave 226/iacute 228/icircumflex/idieresis/eth\n"
-    "/ntilde 236/ograve/oacute/ocircumflex/otilde/odieresis 242/ugrave/uacute\n"
-    "/ucircumflex 246/udieresis/yacute 252/thorn/ydieresis]\n"
-    "{dup type /nametype eq\n"
-    " {MyEncoding 2 index 2 index put pop 1 add}{exch pop}ifelse\n"
-    "}forall pop\n"
-    "/MyEncoding MyEncoding readonly def\n"
-    "/_MYfstr 128 string dup 0 (_MY) putinterval def\n"
-    "/_MYfindfont /findfont load def\n"
-    "/findfont{\n"
-    " /currentshared where {pop currentshared} {false} ifelse\n"
-    " {_MYfindfont}\n"
-    " {dup _MYfstr 3 125 getinterval cvs length 3 add _MYfstr 0 3 -1 roll\n"
-    "  getinterval cvn exch FontDirectory 2 index known \n"
-    "  {pop FontDirectory exch get}\n"
-    "  {_MYfindfont dup /Encoding get StandardEncoding eq\n"
-    "   {   dup length dict exch\n"
-    "       {1 index /FID ne {2 index 3 1 roll put}{pop pop}ifelse}forall\n"
-    "        dup /Encoding MyEncoding put definefont\n"
-    "       }{exch pop} ifelse\n"
-    "   }ifelse\n"
-    " }ifelse\n"
-    "}bind def\n"
-    "}{pop}ifelse\n"
-    "%%EndProcSet\n"
-    "%%EndProlog\n"
-    "\n"
-    "%%BeginSetup\n"
-    "%%PaperSize: A4\n"
-    "statusdict begin 0 setjobtimeout /waittimeout 0 def end\n"
-    "/Helvetica findfont 10 scalefont setfont\n"
-    "1.0 setlinewidth\n"
-    "%%EndSetup\n";
-
 constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed",
                                       "Thu", "Fri", "Sat"};
 constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
@@ -87,34 +36,23 @@ void creation_date(const PlotState& ps, char* out, std::size_t size) {
   std::snprintf(out, size, "%s", text.c_str());
 }
 
-// The latest IN text as it may appear in a header comment: a comment ends at
-// the line end, so the text is cut at its first control character.
-void write_document_fonts(PlotState& ps) {
-  std::size_t n = 0;
-  while (ps.inText[n] != '\0' && static_cast<unsigned char>(ps.inText[n]) >= 32) ++n;
-  NumText line;
-  PsWrite(ps, line.Add("%%DocumentFonts: Courier ").Add(ps.inText, n).Add('\n'));
+// The header of a document or EPS file and the setup of a page.
+PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
+  PageSetup page;
+  page.eps = eps;
+  page.date = date;
+  page.inText = ps.inText;
+  page.lengthPt = static_cast<float>(ps.plLength * kPtPerPu);
+  page.widthPt = static_cast<float>(ps.plWidth * kPtPerPu);
+  page.pageNo = ps.pageNo;
+  page.fontSize = ps.fontSize;
+  return page;
 }
 
-void write_header(PlotState& ps, bool eps, float lengthPt, float widthPt) {
+void write_header(PlotState& ps, bool eps) {
   char date[32];
   creation_date(ps, date, sizeof date);
-  PsWrite(ps, eps ? "%!PS-Adobe-2.0 EPSF-1.2\n" : "%!PS-Adobe-2.0\n");
-  PsWrite(ps, "%%Creator: RAVURI\n");
-  PsWrite(ps, "%%Title: HPGL-Grafik\n");
-  NumText line;
-  PsWrite(ps, line.Add("%%CreationDate: ").Add(date).Add('\n'));
-  if (eps) {
-    line.Clear().Add("%%BoundingBox: ").Fixed(0.0, 0).Add(' ').Fixed(0.0, 0).Add(' ');
-    line.Fixed(PsNum(lengthPt), 0).Add(' ').Fixed(PsNum(widthPt), 0).Add('\n');
-    PsWrite(ps, line);
-  } else {
-    PsWrite(ps, "%%Pages: (atend)\n");
-  }
-  write_document_fonts(ps);
-  PsWrite(ps, "%%EndComments\n");
-  PsWrite(ps, kProlog);
-  PsWrite(ps, "1 setlinecap\n");
+  Canvas(ps).DocumentStart(page_setup(ps, eps, date));
 }
 
 // Appends `text` to `out` at `*pos`; false when it does not fit.
@@ -227,6 +165,20 @@ void close_stream(std::FILE*& stream, char*& buffer) {
   buffer = nullptr;
 }
 
+// A PostScript file, or a canvas of PDF, SVG or PNG files, is in use.
+bool output_open(const PlotState& ps) {
+  return ps.psOut != nullptr || ps.fileCanvas != nullptr;
+}
+
+// The kinds that cairo draws, by the first four characters of the extension.
+bool file_kind(const char* ext, FileKind& kind) {
+  if (std::strncmp(ext, ".pdf", 4) == 0) kind = FileKind::kPdf;
+  else if (std::strncmp(ext, ".svg", 4) == 0) kind = FileKind::kSvg;
+  else if (std::strncmp(ext, ".png", 4) == 0) kind = FileKind::kPng;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 int OpenOutput(PlotState& ps, const char* name) {
@@ -264,7 +216,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   // replaced: an EPS file gets no showpage or trailer, a PostScript document
   // gets both, whatever kind of file replaces it.
   auto finish_previous = [&ps, before, wasEps]() {
-    if (ps.psOut == nullptr) {
+    if (!output_open(ps)) {
       // What was drawn without a file went nowhere: the new file starts
       // without a current point (FinishPlot sees to that otherwise).
       ps.pathState = 0;
@@ -278,6 +230,7 @@ int OpenOutput(PlotState& ps, const char* name) {
     ps.outState = kOutOpening;
   };
 
+  FileKind kind = FileKind::kPdf;
   if (std::strncmp(dot, ".eps", 4) == 0) {
     ps.epsMode = true;
     char first[kWorkNameMax];
@@ -297,6 +250,28 @@ int OpenOutput(PlotState& ps, const char* name) {
     close_stream(ps.copyOut, ps.copyBuffer);
     open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
+  } else if (file_kind(dot, kind)) {
+    // PDF, SVG and PNG run through the page flow of a PostScript document;
+    // SVG and PNG pages each get a file named like EPS pages.
+    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind);
+    if (canvas == nullptr) {
+      if (ps.consoleOut != nullptr) {
+        std::fprintf(ps.consoleOut, "%s: korvid ist ohne cairo gebaut, kein PDF, SVG, PNG\n",
+                     work);
+        std::fflush(ps.consoleOut);
+      }
+      return keep_progress(-1);
+    }
+    char first[kWorkNameMax];
+    const bool named = !canvas->PagePerFile() ||
+                       FormatEpsName(work, ps.pageNo + 1, first, sizeof first);
+    finish_previous();
+    ps.epsMode = false;
+    std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
+    if (!named) return -1;
+    std::FILE* file = open_output_file(ps, canvas->PagePerFile() ? first : work);
+    if (!canvas->OpenFile(file)) return -1;
+    ps.fileCanvas = std::move(canvas);
   } else {
     return keep_progress(0);
   }
@@ -306,8 +281,6 @@ int OpenOutput(PlotState& ps, const char* name) {
 
 void BeginPage(PlotState& ps) {
   if (ps.outState < kOutInitialised) HpglIN(ps, "");
-  const float lengthPt = static_cast<float>(ps.plLength * kPtPerPu);
-  const float widthPt = static_cast<float>(ps.plWidth * kPtPerPu);
 
   if (ps.epsMode) {
     if (ps.psOut == nullptr) {
@@ -324,36 +297,30 @@ void BeginPage(PlotState& ps) {
       }
       ps.outState = kOutInitialised;
     }
-    write_header(ps, /*eps=*/true, lengthPt, widthPt);
+    write_header(ps, /*eps=*/true);
     ps.outState = kOutPageOpen;
     return;
   }
 
   if (ps.outState < kOutBetweenPages) {
-    write_header(ps, /*eps=*/false, lengthPt, widthPt);
+    write_header(ps, /*eps=*/false);
     ps.outState = kOutBetweenPages;
   }
-  NumText line;
-  line.Add("%%Page: ").Int(ps.pageNo).Add(' ').Int(static_cast<long long>(ps.pageNo) + 1);
-  PsWrite(ps, line.Add('\n'));
+  // SVG and PNG pages each have a file; one that cannot be opened leaves its
+  // page drawn into nothing, and the next page tries its own file again.
+  FileCanvas* canvas = ps.fileCanvas.get();
+  if (canvas != nullptr && canvas->PagePerFile() && canvas->File() == nullptr) {
+    char name[kWorkNameMax];
+    if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
+      (void)canvas->OpenFile(open_output_file(ps, name));
+    }
+  }
   // Every page starts in Courier, sized from the character width. A font
   // scaled by 0 can neither show nor measure text, so such a size is 1.
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
   if (ps.fontSize == 0) ps.fontSize = 1;
-  line.Clear().Add("/Courier findfont ").Int(ps.fontSize).Add(" scalefont setfont\n");
-  PsWrite(ps, line);
-  // Centre the plot area on the A4 sheet, turned when it is landscape.
-  line.Clear();
-  if (ps.plLength > ps.plWidth) {
-    line.Fixed(PsNum((kA4WidthPt - widthPt) / 2), 1).Add(' ');
-    line.Fixed(PsNum((kA4HeightPt + lengthPt) / 2), 1).Add(" translate -90 rotate\n");
-  } else {
-    line.Fixed(PsNum((kA4WidthPt - lengthPt) / 2), 1).Add(' ');
-    line.Fixed(PsNum((kA4HeightPt - widthPt) / 2), 1).Add(" translate\n");
-  }
-  PsWrite(ps, line);
+  Canvas(ps).PageStart(page_setup(ps, /*eps=*/false, ""));
   ps.outState = kOutPageOpen;
-  PsWrite(ps, "1 setlinecap\n");
 }
 
 // Open output file: the whole parameter text is the name; failures are silent.
@@ -371,36 +338,44 @@ void HpglPG(PlotState& ps, const char* text) {
   }
   if (ps.outState < kOutPageOpen) BeginPage(ps);
   if (ps.pathState != 0) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   if (ps.epsMode) {
     close_stream(ps.psOut, ps.psBuffer);
   } else {
-    PsWrite(ps, "showpage\n");
+    Canvas(ps).PageEnd();
   }
   ++ps.pageNo;
   ps.outState = kOutBetweenPages;
 }
 
 void FinishPlot(PlotState& ps) {
-  if (ps.psOut == nullptr) return;
+  if (!output_open(ps)) return;
   if (ps.pathState > 1 && !ps.polyMode) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   if (!ps.epsMode && ps.outState >= kOutBetweenPages) {
     if (ps.outState == kOutPageOpen) HpglPG(ps, "");
-    PsWrite(ps, "%%Trailer\n");
-    NumText line;
-    PsWrite(ps, line.Add("%%Pages: ").Int(ps.pageNo).Add('\n'));
+    Canvas(ps).DocumentEnd(ps.pageNo);
   }
   close_stream(ps.psOut, ps.psBuffer);
+  if (ps.fileCanvas != nullptr) ps.fileCanvas->CloseFile();
+  ps.fileCanvas.reset();
   // The current point went with the file: a file that OF opens next must
   // not begin with lineto, rmoveto or show and no current point, not even
   // when an area recorded in polygon mode is drawn there.
   ps.pathState = 0;
 }
+
+bool PlotPageOpen(const PlotState& ps) {
+  return ps.outState == kOutPageOpen && output_open(ps);
+}
+
+void PlotRasterProcs(PlotState& ps) { Canvas(ps).RasterProcs(); }
+
+void PlotRaster(PlotState& ps, const CellRaster& raster) { Canvas(ps).Raster(raster); }
 
 void FinishCopy(PlotState& ps) {
   if (ps.copyOut == nullptr) return;

@@ -39,12 +39,9 @@ bool valid_pen(int n) { return n >= 0 && n < kPenCount; }
 
 // A changed pen ends the open path but keeps the current point.
 void stroke_for_pen_change(PlotState& ps) {
-  if ((ps.pathState == 1 || ps.pathState == 2) && !ps.polyMode) PsStrokeMoveTo(ps);
-}
-
-void write_line_width(PlotState& ps, double points) {
-  NumText line;
-  PsWrite(ps, line.Fixed(PsNum(points), 2, 2).Add(" setlinewidth\n"));
+  if ((ps.pathState == 1 || ps.pathState == 2) && !ps.polyMode) {
+    Canvas(ps).StrokeMoveTo(ps.penX, ps.penY);
+  }
 }
 
 }  // namespace
@@ -59,17 +56,14 @@ void PlotDefaultColour(PlotState& ps, int pen) {
 // Select pen: writes its colour and width; numbers out of range select pen 0.
 void HpglSP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SP", text);
-  if (ps.pathState == 2 && !ps.polyMode) PsStrokeMoveTo(ps);
+  if (ps.pathState == 2 && !ps.polyMode) Canvas(ps).StrokeMoveTo(ps.penX, ps.penY);
   ps.pen = 0;
   int n = 0;
   if (ScanLeadingInt(frame.text(), n)) ps.pen = n;
   if (!valid_pen(ps.pen)) ps.pen = 0;
   const float* rgb = ps.penColour[ps.pen];
-  NumText line;
-  line.Fixed(PsNum(rgb[0] / 100), 3, 2).Add(' ').Fixed(PsNum(rgb[1] / 100), 3, 2).Add(' ');
-  line.Fixed(PsNum(rgb[2] / 100), 3, 2).Add(" setrgbcolor ");
-  line.Fixed(PsNum(ps.penWidth[ps.pen] * kPtPerMm), 2, 2).Add(" setlinewidth\n");
-  PsWrite(ps, line);
+  Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
+                      ps.penWidth[ps.pen] * kPtPerMm);
 }
 
 // Pen width in mm: all pens, or one pen; only the selected pen's width is
@@ -81,7 +75,7 @@ void HpglPW(PlotState& ps, const char* text) {
   float w = 0;
   if (!items.ReadFloat(w)) {
     std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), 0.3527f);
-    PsWrite(ps, "1.0 setlinewidth\n");
+    Canvas(ps).LineWidthDefault();
     return;
   }
   if (w < 0) w = 0;
@@ -89,12 +83,12 @@ void HpglPW(PlotState& ps, const char* text) {
   int n = 0;
   if (!items.ReadInt(n)) {
     std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), w);
-    write_line_width(ps, wpt);
+    Canvas(ps).LineWidth(wpt);
     return;
   }
   if (!valid_pen(n)) return;
   ps.penWidth[n] = w;
-  if (n == ps.pen) write_line_width(ps, wpt);
+  if (n == ps.pen) Canvas(ps).LineWidth(wpt);
 }
 
 // Pen colour: red, green, blue in the CR range, stored in percent; takes
@@ -150,12 +144,12 @@ void HpglCR(PlotState& ps, const char* text) {
 void HpglLT(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LT", text);
   if (ps.pathState == 2 && !ps.polyMode) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   ItemReader items(frame.text());
   if (!items.HasItem()) {
-    PsWrite(ps, "[] 0 setdash\n");
+    Canvas(ps).Dash(nullptr, 0, /*bare=*/true);
     return;
   }
   int type = 0;
@@ -184,19 +178,10 @@ void HpglLT(PlotState& ps, const char* text) {
   }
   const double minimum = ps.penWidth[ps.pen] * 2.83464;
   const LinePattern& pattern = kLinePatterns[type];
-  // A dash array of nothing but zeros is a PostScript error (rangecheck).
-  // Lengths that all print as 0.00 draw a solid line anyway, so the array
-  // stays empty then, as for line type 0.
-  NumText line;
-  line.Add('[');
-  bool visible = false;
-  for (int i = 0; i < pattern.count; ++i) {
+  double lengths[8] = {};
+  for (int i = 0; i < pattern.count && i < 8; ++i) {
     const double segment = pattern.segments[i] * patternPu * 0.00070866;
-    char number[kNumTextMax];
-    const std::size_t n = NumFixed(number, PsNum(std::max(segment, minimum)), 2);
-    if (n != 4 || std::memcmp(number, "0.00", 4) != 0) visible = true;
-    line.Add(' ').Add(number, n);
+    lengths[i] = std::max(segment, minimum);
   }
-  if (!visible) line.Clear().Add('[');
-  PsWrite(ps, line.Add(" ] 0 setdash\n"));
+  Canvas(ps).Dash(lengths, pattern.count, /*bare=*/false);
 }

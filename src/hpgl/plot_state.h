@@ -4,8 +4,12 @@
 #define KORVID_HPGL_PLOT_STATE_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "hpgl/file_canvas.h"
+#include "hpgl/ps_canvas.h"
 
 /// Plotter units to points: 40 units per mm, 0.070866 pt per unit.
 constexpr double kPtPerPu = 0.070866;
@@ -67,6 +71,11 @@ constexpr FontDef kInitialFonts[kFontCount] = {
 /// The one interpreter state of a run. Values before the first IN are the
 /// initialisers below; IN resets the members its handler names.
 struct PlotState {
+  PlotState() = default;
+  // The PostScript canvas refers to psOut: the state stays where it was made.
+  PlotState(const PlotState&) = delete;
+  PlotState& operator=(const PlotState&) = delete;
+
   // --- Output files and page progress -------------------------------------
   int outState = kOutOpened;     ///< kOut... above
   bool epsMode = false;          ///< PostScript output is EPS, one file per page
@@ -81,6 +90,10 @@ struct PlotState {
   int pageNo = 0;                ///< pages ended so far; never reset
   char inText[kTextMax] = {};    ///< parameter text of the latest IN
   int echoDepth = 0;             ///< handlers echo to the copy only at depth 0
+  /// Draws into psOut: PostScript and EPS output.
+  PsCanvas psCanvas{&psOut};
+  /// PDF, SVG or PNG output in place of psOut, when such a name was opened.
+  std::unique_ptr<FileCanvas> fileCanvas;
   /// Creation date written into headers when not empty (24 characters, like
   /// "Tue Mar  4 09:05:00 2025"); empty: the local time of the moment.
   std::string fixedDate;

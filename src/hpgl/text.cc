@@ -57,13 +57,14 @@ unsigned char written_code(unsigned char c) {
   return c;
 }
 
-// Turns a label text into the bytes of a PostScript string: escapes become
-// their letters, letters their codes, "\", "(" and ")" get a backslash, and
-// the label ends at its first control character. The written form is cut
-// before the character that would not fit into `out` (kLabelMax bytes and the
-// terminating zero), so a backslash pair is never split.
+// Turns a label text into the bytes that the fonts show: escapes become
+// their letters, letters their codes, and the label ends at its first control
+// character. The label is cut before the character that would not fit into
+// kLabelMax bytes once "\", "(" and ")" carry the backslash that a
+// PostScript string gives them, so that every canvas shows the same text.
 void label_string(const char* text, char (&out)[kTextMax]) {
   int n = 0;
+  int written = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     auto c = static_cast<unsigned char>(*p);
     if (c == '^') {
@@ -76,8 +77,8 @@ void label_string(const char* text, char (&out)[kTextMax]) {
     if (c < 32) break;
     c = written_code(c);
     const bool quoted = c == '\\' || c == '(' || c == ')';
-    if (n + (quoted ? 2 : 1) > kLabelMax) break;
-    if (quoted) out[n++] = '\\';
+    if (written + (quoted ? 2 : 1) > kLabelMax) break;
+    written += quoted ? 2 : 1;
     out[n++] = static_cast<char>(c);
   }
   out[n] = '\0';
@@ -108,9 +109,7 @@ void turn_operands(const PlotState& ps, double& rise, double& run) {
 // any text (PostScript rejects both), so a size that came out as 0 is 1.
 void select_font(PlotState& ps, int entry, int size) {
   ps.fontSize = size != 0 ? size : 1;
-  NumText line;
-  line.Add('/').Add(ps.fontTable[entry].name).Add(" findfont ").Int(ps.fontSize);
-  PsWrite(ps, line.Add(" scalefont setfont\n"));
+  Canvas(ps).Font(ps.fontTable[entry].name, ps.fontSize);
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
@@ -162,11 +161,11 @@ int define_slot(PlotState& ps, int slot, const char* text) {
 // Strokes pending segments and makes sure the text has a current point.
 void text_start(PlotState& ps) {
   if (ps.pathState == 2) {
-    PsWrite(ps, "stroke\n");
+    Canvas(ps).Stroke();
     ps.pathState = 0;
   }
   if (ps.pathState == 0) {
-    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+    Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 2);
     ps.pathState = 1;
   }
 }
@@ -192,7 +191,7 @@ void HpglCP(PlotState& ps, const char* text) {
   float lines = -1;
   ItemReader items(frame.text());
   if (!items.HasItem()) {
-    PsPoint(ps, ps.penX, ps.penY, 2, "moveto");
+    Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 2);
   } else if (!items.ReadFloat(spaces) || !items.HasItem() ||
              !items.ReadFloat(lines)) {
     return;
@@ -201,9 +200,7 @@ void HpglCP(PlotState& ps, const char* text) {
   // decides the last written digit for sizes like 7 pt.
   const float across = static_cast<float>(ps.fontSize) * spaces;
   const float up = static_cast<float>(ps.fontSize) * lines;
-  NumText line;
-  line.Fixed(PsNum(across * 0.5), 2).Add(' ').Fixed(PsNum(up * 1.2), 2);
-  PsWrite(ps, line.Add(" rmoveto\n"));
+  Canvas(ps).CharMove(across * 0.5, up * 1.2);
 }
 
 // Label direction: run along x and rise along y; none means horizontal.
@@ -233,14 +230,9 @@ void HpglLB(PlotState& ps, const char* text) {
   label_string(frame.text(), label);
   text_start(ps);
 
-  const bool turned = ps.dirRun != 1.0f || ps.dirRise != 0;
-  if (turned) {
-    double rise = 0, run = 1;
-    turn_operands(ps, rise, run);
-    NumText line;
-    line.Add("gsave currentpoint translate ").Fixed(PsNum(rise), 1).Add(' ');
-    PsWrite(ps, line.Fixed(PsNum(run), 1).Add(" atan rotate\n"));
-  }
+  LabelPlacement place;
+  place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
+  if (place.turned) turn_operands(ps, place.rise, place.run);
 
   // The reference point: h = 0, 1, 2 for left, centre, right and v = 0, 1, 2
   // for bottom, middle, top of the text; codes above 10 keep a margin.
@@ -252,18 +244,13 @@ void HpglLB(PlotState& ps, const char* text) {
   const double ox = origin > 10 ? s / 6 : 0.0;
   const double oy = origin > 10 ? s / 4 : 0.0;
   if (origin != 1) {
-    PsWrite(ps, "(");
-    PsWrite(ps, label);
-    PsWrite(ps, ") stringwidth ");
-    NumText line;
-    if (v != 0 || oy != 0) line.Fixed(PsNum((1 - v) * oy - v * s * 0.5), 2).Add(" add ");
-    line.Add("exch ").Fixed(PsNum(-0.5 * h), 2).Add(" mul ");
-    PsWrite(ps, line.Fixed(PsNum((1 - h) * ox), 2).Add(" add exch rmoveto\n"));
+    place.placed = true;
+    place.dyWritten = v != 0 || oy != 0;
+    if (place.dyWritten) place.dy = (1 - v) * oy - v * s * 0.5;
+    place.widthFactor = -0.5 * h;
+    place.dx = (1 - h) * ox;
   }
-  PsWrite(ps, "(");
-  PsWrite(ps, label);
-  PsWrite(ps, ") show ");
-  PsWrite(ps, turned ? "grestore\n" : "\n");
+  Canvas(ps).Label(label, place);
 }
 
 // Label origin: any integer is taken; none keeps the code.

@@ -1,0 +1,455 @@
+// PDF, SVG and PNG pages drawn through cairo. The canvas keeps what a
+// PostScript interpreter keeps for the program's text (current path and
+// point across calls, graphics states saved with their path, fonts scaled
+// in user space) so that each page looks like the PostScript page rendered.
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hpgl/file_canvas.h"
+
+// Under AddressSanitizer the caches that cairo and fontconfig keep for the
+// life of the process would read as leaks; they are released whenever the
+// run's last canvas goes, so that the leak check sees korvid's own memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVID_RELEASE_FONT_CACHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVID_RELEASE_FONT_CACHES 1
+#endif
+#endif
+
+namespace {
+
+// The A4 sheet in points, as a printer takes it.
+constexpr double kSheetWidth = 595.276;
+constexpr double kSheetHeight = 841.890;
+// The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
+constexpr double kPlotSheetWidth = 210 / 0.3527;
+constexpr double kPlotSheetHeight = 297 / 0.3527;
+// PNG pages: 150 dots per inch.
+constexpr double kPngDpi = 150;
+// Coordinates far off the page are held here: cairo keeps device
+// coordinates in 24.8 fixed point, which larger values would wrap.
+constexpr double kCoordLimit = 1e5;
+// A line of width 0 is the thinnest line the device can show: one pixel at
+// the PNG resolution.
+constexpr double kThinnestLine = 72 / kPngDpi;
+
+// Unicode of the label codes 128 to 255: the standard encoding with the
+// accented letters that the PostScript prolog places at 129 to 253.
+constexpr std::uint16_t kUpperCodes[128] = {
+    0x0000, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7,
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9,
+    0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00B5, 0x00D7, 0x00F7,
+    0x00A9, 0x00A1, 0x00A2, 0x00A3, 0x2044, 0x00A5, 0x0192, 0x00A7,
+    0x00A4, 0x0027, 0x201C, 0x00AB, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x00AE, 0x2013, 0x2020, 0x2021, 0x00B7, 0x00A6, 0x00B6, 0x2022,
+    0x201A, 0x201E, 0x201D, 0x00BB, 0x2026, 0x2030, 0x00AC, 0x00BF,
+    0x00B9, 0x0060, 0x00B4, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9,
+    0x00A8, 0x00B2, 0x02DA, 0x00B8, 0x00B3, 0x02DD, 0x02DB, 0x02C7,
+    0x2014, 0x00B1, 0x00BC, 0x00BD, 0x00BE, 0x00E0, 0x00E1, 0x00E2,
+    0x00E3, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB,
+    0x00EC, 0x00C6, 0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1,
+    0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5,
+    0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD,
+    0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0x0000, 0x0000,
+};
+
+// Label bytes as UTF-8; codes without a glyph in the encoding are left out,
+// as PostScript shows nothing for them.
+std::string label_utf8(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    unsigned code = c;
+    if (c == '\'') code = 0x2019;
+    else if (c == '`') code = 0x2018;
+    else if (c < 32 || c == 127) code = 0;
+    else if (c >= 128) code = kUpperCodes[c - 128];
+    if (code == 0) continue;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+// A number as the PostScript text holds it: rounded to `decimals`, held
+// within the coordinate limit, NaN as 0.
+double as_written(double value, int decimals) {
+  if (std::isnan(value)) return 0;
+  if (value > kCoordLimit) value = kCoordLimit;
+  if (value < -kCoordLimit) value = -kCoordLimit;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return std::strtod(text, nullptr);
+}
+
+// The URW faces that Ghostscript uses for the PostScript base fonts.
+struct FaceName {
+  const char* postscript;
+  const char* family;
+  cairo_font_slant_t slant;
+  cairo_font_weight_t weight;
+};
+constexpr FaceName kFaces[] = {
+    {"Courier", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Courier-Bold", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD},
+    {"Times-Roman", "Nimbus Roman", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Times-Italic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Times-BoldItalic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD},
+    {"Helvetica", "Nimbus Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+};
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+  auto* file = static_cast<std::FILE*>(closure);
+  if (file == nullptr) return CAIRO_STATUS_SUCCESS;
+  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS
+                                                      : CAIRO_STATUS_WRITE_ERROR;
+}
+
+class CairoCanvas final : public FileCanvas {
+ public:
+  explicit CairoCanvas(FileKind kind) : kind_(kind) {}
+  ~CairoCanvas() override {
+    CloseFile();
+#ifdef KORVID_RELEASE_FONT_CACHES
+    // No other cairo object lives now: a canvas makes its surfaces only
+    // once it has a file, and a run has one canvas at a time.
+    cairo_debug_reset_static_data();
+    FcFini();
+#endif
+  }
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  bool PagePerFile() const override { return kind_ != FileKind::kPdf; }
+  std::FILE* File() const override { return file_; }
+
+  bool OpenFile(std::FILE* file) override {
+    CloseFile();
+    file_ = file;
+    if (file_ == nullptr) return false;
+    if (kind_ == FileKind::kPdf) {
+      surface_ = cairo_pdf_surface_create_for_stream(write_to_file, file_, kSheetWidth,
+                                                     kSheetHeight);
+      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "korvid");
+      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "HPGL-Grafik");
+    }
+    return true;
+  }
+
+  void CloseFile() override {
+    EndCairo();
+    if (surface_ != nullptr) {
+      cairo_surface_finish(surface_);
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+    }
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+
+  // The document header and prolog set nothing a page keeps.
+  void DocumentStart(const PageSetup&) override {}
+
+  void PageStart(const PageSetup& page) override {
+    EndCairo();
+    if (file_ == nullptr) return;  // a page file that could not be opened
+    double scale = 1;
+    if (kind_ != FileKind::kPdf && surface_ != nullptr) {
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+    }
+    if (kind_ == FileKind::kSvg) {
+      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, kSheetWidth,
+                                                     kSheetHeight);
+      cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
+    } else if (kind_ == FileKind::kPng) {
+      scale = kPngDpi / 72;
+      surface_ = cairo_image_surface_create(
+          CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(kSheetWidth * scale)),
+          static_cast<int>(std::lround(kSheetHeight * scale)));
+    }
+    if (surface_ == nullptr) return;
+    cr_ = cairo_create(surface_);
+    if (kind_ == FileKind::kPng) {
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+      cairo_paint(cr_);
+    }
+    // PostScript's default user space: points, origin at the lower left.
+    cairo_scale(cr_, scale, scale);
+    cairo_translate(cr_, 0, kSheetHeight);
+    cairo_scale(cr_, 1, -1);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_line_width(cr_, 1);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, 10);
+    Font("Courier", page.fontSize);
+    if (page.lengthPt > page.widthPt) {
+      cairo_translate(cr_, as_written((kPlotSheetWidth - page.widthPt) / 2, 1),
+                      as_written((kPlotSheetHeight + page.lengthPt) / 2, 1));
+      cairo_rotate(cr_, -M_PI / 2);
+    } else {
+      cairo_translate(cr_, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1),
+                      as_written((kPlotSheetHeight - page.widthPt) / 2, 1));
+    }
+  }
+
+  // CloseFile completes the document.
+  void DocumentEnd(int) override {}
+
+  void PageEnd() override {
+    if (cr_ == nullptr) return;
+    if (kind_ == FileKind::kPdf) {
+      cairo_show_page(cr_);
+      EndCairo();
+      return;
+    }
+    EndCairo();
+    if (kind_ == FileKind::kPng) {
+      cairo_surface_flush(surface_);
+      cairo_surface_write_to_png_stream(surface_, write_to_file, file_);
+    }
+    CloseFile();
+  }
+
+  void Point(PathOp op, double x, double y, int decimals) override {
+    if (cr_ == nullptr) return;
+    x = as_written(x, decimals);
+    y = as_written(y, decimals);
+    const bool current = cairo_has_current_point(cr_) != 0;
+    switch (op) {
+      case PathOp::kMoveTo: cairo_move_to(cr_, x, y); break;
+      case PathOp::kLineTo:
+        if (current) cairo_line_to(cr_, x, y);
+        break;
+      case PathOp::kRMoveTo:
+        if (current) cairo_rel_move_to(cr_, x, y);
+        break;
+      case PathOp::kRLineTo:
+        if (current) cairo_rel_line_to(cr_, x, y);
+        break;
+    }
+  }
+
+  void ClosePath() override {
+    if (cr_ != nullptr && cairo_has_current_point(cr_)) cairo_close_path(cr_);
+  }
+
+  void Stroke() override {
+    if (cr_ != nullptr) cairo_stroke(cr_);
+  }
+
+  void StrokeMoveTo(double x, double y) override {
+    Stroke();
+    Point(PathOp::kMoveTo, x, y, 1);
+  }
+
+  void OutlineBegin() override { Save(); }
+  void OutlineEnd() override {
+    Stroke();
+    Restore();
+  }
+
+  void FillBeginRgb(double r, double g, double b) override {
+    Save();
+    if (cr_ != nullptr) {
+      cairo_set_source_rgb(cr_, Colour(as_written(r, 3)), Colour(as_written(g, 3)),
+                           Colour(as_written(b, 3)));
+    }
+  }
+  void FillBeginGrey(double grey) override {
+    Save();
+    const double g = Colour(as_written(grey, 3));
+    if (cr_ != nullptr) cairo_set_source_rgb(cr_, g, g, g);
+  }
+  void FillEnd() override {
+    ClosePath();
+    if (cr_ != nullptr) cairo_fill(cr_);
+    Restore();
+  }
+
+  void ClipRect(double x1, double y1, double x2, double y2) override {
+    if (cr_ == nullptr) return;
+    x1 = as_written(x1, 2);
+    y1 = as_written(y1, 2);
+    x2 = as_written(x2, 2);
+    y2 = as_written(y2, 2);
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x1, y2);
+    cairo_line_to(cr_, x2, y2);
+    cairo_line_to(cr_, x2, y1);
+    cairo_line_to(cr_, x1, y1);
+    cairo_clip(cr_);
+    cairo_new_path(cr_);
+  }
+
+  void ClipOff() override {
+    if (cr_ == nullptr) return;
+    cairo_reset_clip(cr_);
+    cairo_new_path(cr_);
+  }
+
+  void PenStyle(double r, double g, double b, double width) override {
+    if (cr_ == nullptr) return;
+    cairo_set_source_rgb(cr_, Colour(as_written(r, 3)), Colour(as_written(g, 3)),
+                         Colour(as_written(b, 3)));
+    LineWidth(width);
+  }
+
+  void LineWidth(double width) override {
+    if (cr_ == nullptr) return;
+    width = std::fabs(as_written(width, 2));
+    cairo_set_line_width(cr_, width < kThinnestLine ? kThinnestLine : width);
+  }
+
+  void LineWidthDefault() override { LineWidth(1); }
+
+  void Dash(const double* lengths, int count, bool) override {
+    if (cr_ == nullptr) return;
+    std::vector<double> dashes;
+    double total = 0;
+    bool valid = true;
+    for (int i = 0; i < count; ++i) {
+      const double d = as_written(lengths[i], 2);
+      if (d < 0) valid = false;
+      total += d;
+      dashes.push_back(d);
+    }
+    // cairo refuses an all-zero pattern, which draws solid anyway.
+    if (!valid || !(total > 0)) dashes.clear();
+    cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
+  }
+
+  void Font(const char* name, int size) override {
+    if (cr_ == nullptr) return;
+    const FaceName* face = &kFaces[0];
+    for (const FaceName& f : kFaces) {
+      if (std::strcmp(f.postscript, name) == 0) face = &f;
+    }
+    cairo_select_font_face(cr_, face->family, face->slant, face->weight);
+    // Glyphs where the font puts them: no advance or outline rounded to
+    // the pixels of one device, so that every kind places text alike.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    // Glyphs stand upright in the y-up user space; a size of 0 could not be
+    // inverted and shows nothing anyway.
+    const double s = size != 0 ? size : 1;
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, s, -s);
+    cairo_set_font_matrix(cr_, &matrix);
+  }
+
+  void CharMove(double dx, double dy) override { Point(PathOp::kRMoveTo, dx, dy, 2); }
+
+  void Label(const char* text, const LabelPlacement& place) override {
+    if (cr_ == nullptr || !cairo_has_current_point(cr_)) return;
+    const std::string utf8 = label_utf8(text);
+    if (place.turned) {
+      Save();
+      double x = 0, y = 0;
+      cairo_get_current_point(cr_, &x, &y);
+      cairo_translate(cr_, x, y);
+      const double rise = as_written(place.rise, 1);
+      const double run = as_written(place.run, 1);
+      if (rise != 0 || run != 0) cairo_rotate(cr_, std::atan2(rise, run));
+      cairo_move_to(cr_, 0, 0);
+    }
+    if (place.placed) {
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr_, utf8.c_str(), &extents);
+      const double dx = extents.x_advance * as_written(place.widthFactor, 2) +
+                        as_written(place.dx, 2);
+      const double dy = extents.y_advance + (place.dyWritten ? as_written(place.dy, 2) : 0);
+      cairo_rel_move_to(cr_, dx, dy);
+    }
+    cairo_show_text(cr_, utf8.c_str());
+    if (place.turned) Restore();
+  }
+
+  void RasterProcs() override {}
+
+  void Raster(const CellRaster& raster) override {
+    if (cr_ == nullptr) return;
+    const double x0 = as_written(raster.x, 2);
+    const double y0 = as_written(raster.y, 2);
+    const double dx = as_written(raster.dx, 2);
+    const double dy = as_written(raster.dy, 2);
+    cairo_new_path(cr_);
+    for (int r = 0; r < raster.rows; ++r) {
+      const unsigned char* row = raster.bits + static_cast<std::size_t>(r) *
+                                                   static_cast<std::size_t>(raster.rowBytes);
+      for (int i = 0; i < 8 * raster.rowBytes; ++i) {
+        if ((row[i / 8] & (0x80 >> (i % 8))) == 0) continue;
+        cairo_rectangle(cr_, x0 + i * dx, y0 + r * dy, dx, dy);
+      }
+    }
+    cairo_fill(cr_);
+    cairo_move_to(cr_, x0, y0);
+  }
+
+ private:
+  static double Colour(double v) {
+    if (!(v > 0)) return 0;
+    return v > 1 ? 1 : v;
+  }
+
+  // gsave: the graphics state and, as in PostScript, the path with it.
+  void Save() {
+    if (cr_ == nullptr) return;
+    saved_.push_back(cairo_copy_path(cr_));
+    cairo_save(cr_);
+  }
+
+  void Restore() {
+    if (cr_ == nullptr || saved_.empty()) return;
+    cairo_restore(cr_);
+    cairo_new_path(cr_);
+    cairo_path_t* path = saved_.back();
+    saved_.pop_back();
+    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr_, path);
+    cairo_path_destroy(path);
+  }
+
+  void EndCairo() {
+    for (cairo_path_t* path : saved_) cairo_path_destroy(path);
+    saved_.clear();
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    cr_ = nullptr;
+  }
+
+  FileKind kind_;
+  std::FILE* file_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::vector<cairo_path_t*> saved_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind) {
+  return std::make_unique<CairoCanvas>(kind);
+}

@@ -1,0 +1,37 @@
+// Canvases that draw pages into PDF, SVG or PNG files through cairo. They
+// exist only in a build with cairo; without it MakeFileCanvas gives nothing
+// and such output names are refused.
+#ifndef KORVID_HPGL_FILE_CANVAS_H_
+#define KORVID_HPGL_FILE_CANVAS_H_
+
+#include <cstdio>
+#include <memory>
+
+#include "hpgl/plot_canvas.h"
+
+/// The file kinds drawn through cairo.
+enum class FileKind {
+  kPdf,  ///< one document, one page per page
+  kSvg,  ///< one file per page
+  kPng,  ///< one file per page, 150 dpi, white background
+};
+
+/// A canvas that owns its output files.
+class FileCanvas : public PlotCanvas {
+ public:
+  /// True when every page has a file of its own (SVG, PNG).
+  virtual bool PagePerFile() const = 0;
+  /// The file being written, or nullptr.
+  virtual std::FILE* File() const = 0;
+  /// Takes over `file`, opened for writing, as the document or the next
+  /// page's file; false (and nothing taken) when `file` is null.
+  virtual bool OpenFile(std::FILE* file) = 0;
+  /// Finishes the open file: a PDF becomes a complete document with the
+  /// pages drawn so far; a page file whose page never ended stays empty.
+  virtual void CloseFile() = 0;
+};
+
+/// The canvas of a kind, or nullptr when korvid was built without cairo.
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind);
+
+#endif  // KORVID_HPGL_FILE_CANVAS_H_
