@@ -108,9 +108,9 @@ std::size_t number_length(const char* s, bool integer) {
   return i;
 }
 
-// Plain decimals short enough to convert exactly by one rounded division:
-// the digits as an integer below 2^53 (2^24 for float) over a power of ten
-// that the type holds exactly, which is the correctly rounded value that
+// Decimals short enough to convert exactly by one rounded operation: the
+// digits as an integer below 2^53 (2^24 for float) times or over a power of
+// ten that the type holds exactly, which is the correctly rounded value that
 // from_chars also gives. False when the text `s` (`n` characters, as
 // number_length measured them) needs the general converter.
 template <typename T>
@@ -134,14 +134,31 @@ bool short_decimal(const char* s, std::size_t n, T& value) {
         digits = digits * 10 + std::uint64_t(*p - '0');
       }
     }
-    // An exponent, or more digits than the type's mantissa holds for sure.
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+      // number_length took the exponent only with its digits.
+      ++p;
+      const bool below = *p == '-';
+      if (*p == '+' || *p == '-') ++p;
+      int exponentDigits = 0;
+      for (; p != end && is_digit(*p); ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
+      if (exponentDigits > 4) return false;
+      if (below) exponent = -exponent;
+    }
+    // Beyond these limits the digits or the power of ten are not exact.
     constexpr bool kFloat = std::is_same<T, float>::value;
-    if (p != end || count > (kFloat ? 7 : 15) || fraction > (kFloat ? 10 : 22)) return false;
+    constexpr int kMaxPower = kFloat ? 10 : 22;
+    const int power = exponent - fraction;
+    if (p != end || count > (kFloat ? 7 : 15) || power < -kMaxPower || power > kMaxPower) {
+      return false;
+    }
     constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // Powers up to 10^10 are exact in a float too.
-    const T magnitude = static_cast<T>(digits) / static_cast<T>(kPow10[fraction]);
+    const T mantissa = static_cast<T>(digits);
+    const T magnitude = power < 0 ? mantissa / static_cast<T>(kPow10[-power])
+                                  : mantissa * static_cast<T>(kPow10[power]);
     value = negative ? -magnitude : magnitude;
     return true;
   }

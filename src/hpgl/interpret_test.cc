@@ -183,7 +183,7 @@ std::vector<std::string> NumberTexts() {
       "0000000001", "000000000001", "9007199254740993",         "900719925474099.3",
       "123456789012345",            "1234567890123456",         "0.1",        "0.2",
       "0.3",        "16777217",     "8388609",     "3.4028235e38",            "3.5e38",
-      "1e-50",      "1e400",        "-1e400",      "4.9e-324",  "1e22",       "1e23",
+      "1e-50",      "1e400",        "1e00005",     "0e99999", "1e4294967297", "1e00000000000000000001", "1.5e-0010",        "-1e400",      "4.9e-324",  "1e22",       "1e23",
       "0.0000000000000000000001",   "0.00000000000000000000001",              "12.34x",
       "7,5",        "-12;"};
   std::mt19937_64 rng(20261216);
@@ -231,9 +231,18 @@ std::vector<std::string> NumberTexts() {
     whole.emplace_back(buffer);
     std::snprintf(buffer, sizeof buffer, "%.17g", d);
     whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%10.3e", static_cast<double>(f));
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.6e", d);
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.14e", d);
+    whole.emplace_back(buffer);
     for (const std::string& w : whole) {
       texts.push_back(w);
-      for (std::size_t cut = 1; cut < w.size() && cut < 24; ++cut) texts.push_back(w.substr(0, cut));
+      for (std::size_t cut = 1; cut < w.size() && cut < 24; ++cut) {
+        texts.push_back(w.substr(0, cut));
+        texts.push_back(w.substr(0, cut) + "e" + std::to_string(pick(61) - 30));
+      }
     }
   }
   return texts;
