@@ -47,7 +47,8 @@ constexpr char kDigitPairs[] =
 
 // Writes the `count` lowest decimal digits of `v` to end the text at `end`
 // and drops them from `v`; returns where they begin.
-char* put_digits(char* end, std::uint64_t& v, int count) {
+template <typename U>
+char* put_digits(char* end, U& v, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
@@ -61,7 +62,8 @@ char* put_digits(char* end, std::uint64_t& v, int count) {
 }
 
 // Writes `v` without leading zeros (at least one digit) to end at `end`.
-char* put_number(char* end, std::uint64_t v) {
+template <typename U>
+char* put_number(char* end, U v) {
   while (v >= 100) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
@@ -104,17 +106,26 @@ bool fixed_by_integers(char* out, double value, int precision, std::size_t& len)
   }
   // Written straight into `out`, right to left, so the length comes first:
   // at least one integer digit, then the fraction's `precision` digits.
-  int count = 1;
+  int count = precision + 1;
   while (count < 20 && q >= kPow10[count]) ++count;
-  if (count < precision + 1) count = precision + 1;
   const bool negative = (bits >> 63) != 0;
   len = static_cast<std::size_t>(count + (negative ? 1 : 0) + (precision > 0 ? 1 : 0));
   char* p = out + len;
-  if (precision > 0) {
-    p = put_digits(p, q, precision);
-    *--p = '.';
+  // Most texts fit 32 bits, whose divisions by constants are cheaper.
+  if (q <= UINT32_MAX) {
+    auto small = static_cast<std::uint32_t>(q);
+    if (precision > 0) {
+      p = put_digits(p, small, precision);
+      *--p = '.';
+    }
+    put_number(p, small);
+  } else {
+    if (precision > 0) {
+      p = put_digits(p, q, precision);
+      *--p = '.';
+    }
+    put_number(p, q);
   }
-  put_number(p, q);
   if (negative) out[0] = '-';
   return true;
 }
