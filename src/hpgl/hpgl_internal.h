@@ -104,6 +104,11 @@ class ItemReader {
 /// number. False when there is none (a leading "," or ";" makes it unreadable).
 [[nodiscard]] bool ScanLeadingInt(const char* text, int& value);
 [[nodiscard]] bool ScanLeadingFloat(const char* text, float& value);
+/// The number readers' general path, without the shortcut for short plain
+/// decimals; tests hold the two equal.
+[[nodiscard]] bool ScanNumberGeneral(const char* text, double& value);
+[[nodiscard]] bool ScanNumberGeneral(const char* text, float& value);
+[[nodiscard]] bool ScanNumberGeneral(const char* text, int& value);
 
 /// Names the EPS file of `page` from `pattern` into `out` (`size` bytes).
 /// The pattern may hold "%%" and at most one integer conversion: "%", flags

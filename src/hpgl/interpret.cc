@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -107,14 +108,72 @@ std::size_t number_length(const char* s, bool integer) {
   return i;
 }
 
-// Converts the number at `s`; false when unreadable or out of range (values
-// too small for the type become 0).
+// Decimals short enough to convert exactly by one rounded operation: the
+// digits as an integer below 2^53 (2^24 for float) times or over a power of
+// ten that the type holds exactly, which is the correctly rounded value that
+// from_chars also gives. False when the text `s` (`n` characters, as
+// number_length measured them) needs the general converter.
 template <typename T>
+bool short_decimal(const char* s, std::size_t n, T& value) {
+  const char* p = s;
+  const char* const end = s + n;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  for (; p != end && is_digit(*p); ++p, ++count) digits = digits * 10 + std::uint64_t(*p - '0');
+  if constexpr (std::is_integral<T>::value) {
+    if (count > 9) return false;  // below 10^9, so no int overflows
+    const T whole = static_cast<T>(digits);
+    value = negative ? -whole : whole;
+    return true;
+  } else {
+    if (p != end && *p == '.') {
+      for (++p; p != end && is_digit(*p); ++p, ++count, ++fraction) {
+        digits = digits * 10 + std::uint64_t(*p - '0');
+      }
+    }
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+      // number_length took the exponent only with its digits.
+      ++p;
+      const bool below = *p == '-';
+      if (*p == '+' || *p == '-') ++p;
+      int exponentDigits = 0;
+      for (; p != end && is_digit(*p); ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
+      if (exponentDigits > 4) return false;
+      if (below) exponent = -exponent;
+    }
+    // Beyond these limits the digits or the power of ten are not exact.
+    constexpr bool kFloat = std::is_same<T, float>::value;
+    constexpr int kMaxPower = kFloat ? 10 : 22;
+    const int power = exponent - fraction;
+    if (p != end || count > (kFloat ? 7 : 15) || power < -kMaxPower || power > kMaxPower) {
+      return false;
+    }
+    constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Powers up to 10^10 are exact in a float too.
+    const T mantissa = static_cast<T>(digits);
+    const T magnitude = power < 0 ? mantissa / static_cast<T>(kPow10[-power])
+                                  : mantissa * static_cast<T>(kPow10[power]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
+}
+
+// Converts the number at `s`; false when unreadable or out of range (values
+// too small for the type become 0). `kShortcut` false keeps to the general
+// converter, so that tests can hold the two paths equal.
+template <bool kShortcut = true, typename T>
 bool parse_number(const char* s, T& value) {
   while (is_space(*s)) ++s;
   constexpr bool kInteger = std::is_integral<T>::value;
   std::size_t n = number_length(s, kInteger);
   if (n == 0) return false;
+  if (kShortcut && short_decimal(s, n, value)) return true;
   const char* first = (*s == '+') ? s + 1 : s;
   T parsed{};
   std::from_chars_result r{};
@@ -233,3 +292,7 @@ bool ScanLeadingInt(const char* text, int& value) {
 bool ScanLeadingFloat(const char* text, float& value) {
   return text != nullptr && parse_number(text, value);
 }
+
+bool ScanNumberGeneral(const char* text, double& value) { return parse_number<false>(text, value); }
+bool ScanNumberGeneral(const char* text, float& value) { return parse_number<false>(text, value); }
+bool ScanNumberGeneral(const char* text, int& value) { return parse_number<false>(text, value); }

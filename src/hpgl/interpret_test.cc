@@ -1,6 +1,12 @@
 // Tests of the dispatch table, the handler frame, parameter items and
 // HpglEmit.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "hpgl/plot_test_util.h"
 
@@ -162,6 +168,112 @@ TEST(Interpret, HugeAndGarbageTexts) {
   EXPECT_EQ(text.find("inf"), std::string::npos);
   // The copy keeps each text whole.
   EXPECT_NE(plot.Copy().find("PD " + pairs + "\n"), std::string::npos);
+}
+
+
+// Texts of every shape the readers meet: signs, leading zeros, fractions,
+// exponents, long mantissas, junk after the number, and decimals at and
+// around the rounding boundaries of float and double.
+std::vector<std::string> NumberTexts() {
+  std::vector<std::string> texts = {
+      "0",          "-0",           "+0",          "-0.0",      ".5",         "5.",
+      "-.5",        "+.",           ".",           "-",         "e5",         "1e",
+      "1e+",        "1e-x",         "1.5e3",       "1E-3",      "nan",        "inf",
+      "2147483647", "-2147483648",  "2147483648",  "999999999", "-999999999", "1000000000",
+      "0000000001", "000000000001", "9007199254740993",         "900719925474099.3",
+      "123456789012345",            "1234567890123456",         "0.1",        "0.2",
+      "0.3",        "16777217",     "8388609",     "3.4028235e38",            "3.5e38",
+      "1e-50",      "1e400",        "1e00005",     "0e99999", "1e4294967297", "1e00000000000000000001", "1.5e-0010",        "-1e400",      "4.9e-324",  "1e22",       "1e23",
+      "0.0000000000000000000001",   "0.00000000000000000000001",              "12.34x",
+      "7,5",        "-12;"};
+  std::mt19937_64 rng(20261216);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* const kSigns[] = {"", "", "+", "-"};
+  const char* const kJunk[] = {"", "", "", "x", "e", "e+", ".", ".5", "-", "E-x", "nan", "e7"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = kSigns[pick(4)];
+    const int whole = pick(4) == 0 ? pick(21) : pick(8);
+    if (pick(5) == 0) t.append(static_cast<std::size_t>(pick(4)), '0');
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + pick(10));
+    if (pick(3) != 0) {
+      t += '.';
+      const int fraction = pick(4) == 0 ? pick(26) : pick(9);
+      for (int k = 0; k < fraction; ++k) t += static_cast<char>('0' + pick(10));
+    }
+    if (pick(6) == 0) {
+      t += pick(2) ? 'e' : 'E';
+      t += kSigns[pick(4)];
+      const int digits = pick(4);
+      for (int k = 0; k < digits; ++k) t += static_cast<char>('0' + pick(10));
+    }
+    t += kJunk[pick(12)];
+    texts.push_back(t);
+  }
+  // Exact midpoints between neighbouring floats and doubles, the shortest
+  // texts of values, and all of them cut to fewer digits, so that the texts
+  // fall on both sides of the ties.
+  char buffer[512];
+  for (int i = 0; i < 10000; ++i) {
+    const double scale = std::ldexp(1.0, pick(60) - 30);
+    const float f = static_cast<float>(static_cast<double>(rng() % 100000000) * 1e-4 * scale);
+    const double fmid =
+        (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2 * f + 1))) / 2;
+    const double d = static_cast<double>(rng() % 100000000000000000ULL) * 1e-7 * scale;
+    const long double dmid =
+        (static_cast<long double>(d) + static_cast<long double>(std::nextafter(d, 2 * d + 1))) /
+        2;
+    std::vector<std::string> whole;
+    std::snprintf(buffer, sizeof buffer, "%.60f", fmid);
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.80Lf", dmid);
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(f));
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.17g", d);
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%10.3e", static_cast<double>(f));
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.6e", d);
+    whole.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.14e", d);
+    whole.emplace_back(buffer);
+    for (const std::string& w : whole) {
+      texts.push_back(w);
+      for (std::size_t cut = 1; cut < w.size() && cut < 24; ++cut) {
+        texts.push_back(w.substr(0, cut));
+        texts.push_back(w.substr(0, cut) + "e" + std::to_string(pick(61) - 30));
+      }
+    }
+  }
+  return texts;
+}
+
+template <typename T>
+std::uint64_t Bits(T value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof value);
+  return bits;
+}
+
+TEST(Interpret, NumberShortcutMatchesGeneralPath) {
+  // The readers convert short plain decimals themselves; for every text they
+  // must agree with the general converter to the bit, and on failure.
+  for (const std::string& text : NumberTexts()) {
+    SCOPED_TRACE(text);
+    double d = -7, dRef = -7;
+    float f = -7, fRef = -7;
+    int i = -7, iRef = -7;
+    ItemReader doubles(text.c_str()), floats(text.c_str()), ints(text.c_str());
+    ASSERT_EQ(doubles.ReadDouble(d), ScanNumberGeneral(text.c_str(), dRef));
+    ASSERT_EQ(Bits(d), Bits(dRef));
+    ASSERT_EQ(floats.ReadFloat(f), ScanNumberGeneral(text.c_str(), fRef));
+    ASSERT_EQ(Bits(f), Bits(fRef));
+    ASSERT_EQ(ints.ReadInt(i), ScanNumberGeneral(text.c_str(), iRef));
+    ASSERT_EQ(i, iRef);
+    float g = -7;
+    ASSERT_EQ(ScanLeadingFloat(text.c_str(), g), ScanNumberGeneral(text.c_str(), fRef));
+    ASSERT_EQ(Bits(g), Bits(fRef));
+  }
 }
 
 }  // namespace

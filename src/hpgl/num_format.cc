@@ -19,28 +19,51 @@ std::size_t pad_left(char* out, std::size_t len, int width) {
   return w;
 }
 
-constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
-                                    100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint64_t kPow10[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL,
+                                    1000000000000000000ULL,
+                                    10000000000000000000ULL};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the `count` lowest decimal digits of `v` to end the text at `end`;
-// returns where they begin.
-char* put_digits(char* end, std::uint64_t v, int count) {
+// Writes the `count` lowest decimal digits of `v` to end the text at `end`
+// and drops them from `v`; returns where they begin.
+template <typename U>
+char* put_digits(char* end, U& v, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
     v /= 100;
   }
-  if (count != 0) *--end = static_cast<char>('0' + v % 10);
+  if (count != 0) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
   return end;
 }
 
 // Writes `v` without leading zeros (at least one digit) to end at `end`.
-char* put_number(char* end, std::uint64_t v) {
+template <typename U>
+char* put_number(char* end, U v) {
   while (v >= 100) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
@@ -81,20 +104,29 @@ bool fixed_by_integers(char* out, double value, int precision, std::size_t& len)
     q = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  // Digits right to left: the fraction's `precision` digits, then the integer.
-  char scratch[32];
-  char* end = scratch + sizeof scratch;
-  char* p = end;
-  if (precision > 0) {
-    const std::uint64_t whole = q / kPow10[precision];
-    p = put_digits(p, q - whole * kPow10[precision], precision);
-    *--p = '.';
-    q = whole;
+  // Written straight into `out`, right to left, so the length comes first:
+  // at least one integer digit, then the fraction's `precision` digits.
+  int count = precision + 1;
+  while (count < 20 && q >= kPow10[count]) ++count;
+  const bool negative = (bits >> 63) != 0;
+  len = static_cast<std::size_t>(count + (negative ? 1 : 0) + (precision > 0 ? 1 : 0));
+  char* p = out + len;
+  // Most texts fit 32 bits, whose divisions by constants are cheaper.
+  if (q <= UINT32_MAX) {
+    auto small = static_cast<std::uint32_t>(q);
+    if (precision > 0) {
+      p = put_digits(p, small, precision);
+      *--p = '.';
+    }
+    put_number(p, small);
+  } else {
+    if (precision > 0) {
+      p = put_digits(p, q, precision);
+      *--p = '.';
+    }
+    put_number(p, q);
   }
-  p = put_number(p, q);
-  if (bits >> 63) *--p = '-';
-  len = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, len);
+  if (negative) out[0] = '-';
   return true;
 }
 
