@@ -27,6 +27,9 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   gi       GI of a 500 x 500 text grid, against gnuplot `stats ... matrix`
   macros   20,000 commands with two macro references each, with 4,000
            macros defined, against the same with 10
+  numbers  the number formatter against snprintf on 2,000,000 values per
+           conversion (korvid_numcheck beside the korvid binary, or built
+           in build-bench); no time, only the count of mismatches
 
 Missing tools are installed from Debian when run as root; otherwise the
 script names the packages and stops. --quick is a short smoke run (small
@@ -103,6 +106,17 @@ def build_korvid():
     subprocess.run(["cmake", "--build", build, "-j2", "--target", "korvid"],
                    check=True, stdout=subprocess.DEVNULL)
     return os.path.join(build, "korvid")
+
+
+def build_numcheck():
+    """The formatter's check program, built beside the benchmark's korvid."""
+    ensure_tools(["cmake", "g++"])
+    build = os.path.join(ROOT, "build-bench")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DKORVID_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "korvid_numcheck"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "korvid_numcheck")
 
 
 # ---------------------------------------------------------------- running
@@ -654,6 +668,21 @@ class Bench:
              " | %d commands, 2 references each" % commands, self.goal(2.0))
 
 
+    # -- the number formatter against snprintf
+
+    def numbers(self, case):
+        """The formatter's differential check at a size too large for the
+        test suite: 2,000,000 values per conversion at scale 1."""
+        check = os.path.join(os.path.dirname(self.korvid), "korvid_numcheck")
+        if not os.access(check, os.X_OK):
+            check = build_numcheck()
+        count = max(1000, int(2_000_000 * self.scale))
+        proc = subprocess.run([check, str(count), "7"], capture_output=True, text=True)
+        out = proc.stdout.strip()
+        if proc.returncode != 0 or not out.startswith("numcheck:"):
+            fail("the number formatter differs from snprintf: %s %s" % (out, proc.stderr))
+        print("%-9s %s" % (case, out[len("numcheck: "):]), flush=True)
+
 CASES = [
     ("hpgl-1mb", ["hp2xx"], lambda b: b.hpgl("hpgl-1mb", 1)),
     ("hpgl-10mb", ["hp2xx"], lambda b: b.hpgl("hpgl-10mb", 10)),
@@ -665,6 +694,7 @@ CASES = [
     ("gv", ["gnuplot"], lambda b: b.gv("gv")),
     ("gi", ["gnuplot"], lambda b: b.gi("gi")),
     ("macros", [], lambda b: b.macros("macros")),
+    ("numbers", [], lambda b: b.numbers("numbers")),
 ]
 
 
