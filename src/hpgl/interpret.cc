@@ -140,9 +140,12 @@ bool short_decimal(const char* s, std::size_t n, T& value) {
       ++p;
       const bool below = *p == '-';
       if (*p == '+' || *p == '-') ++p;
-      int exponentDigits = 0;
-      for (; p != end && is_digit(*p); ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
-      if (exponentDigits > 4) return false;
+      // More than four exponent digits go to the general converter, before
+      // they could overflow the int.
+      for (int exponentDigits = 0; p != end && is_digit(*p); ++p) {
+        if (++exponentDigits > 4) return false;
+        exponent = exponent * 10 + (*p - '0');
+      }
       if (below) exponent = -exponent;
     }
     // Beyond these limits the digits or the power of ten are not exact.
