@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hpgl/num_format_check.h"
+#include "render/num_format_check.h"
 
 int main(int argc, char** argv) {
   const unsigned long long count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000ULL;

@@ -27,7 +27,15 @@ struct ErrStatus {
 std::int32_t ErrReport(ErrStatus& status, int number, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-/// Prints one message in the error-log form through ShowMsg: the banner
+/// Receives the library's console text, one piece per call (the banner, a
+/// status prefix, a message with its line feed).
+using ArrMessageSink = void (*)(const char* text);
+/// Sends all later messages to `sink`; nullptr restores the default, which
+/// writes each piece to standard output and flushes it. The program sets
+/// its console here once at start.
+void ArrSetMessageSink(ArrMessageSink sink);
+
+/// Prints one message in the error-log form through the message sink: the banner
 /// "########: ERROR LOG" before the first message of the run, then the status
 /// word as "%08x: " and the message. Counts the message when bits 31..29 are
 /// set. Returns the status word.

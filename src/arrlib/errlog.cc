@@ -1,14 +1,22 @@
 // Error log of the array-file library: the status word, the banner, the
 // hexadecimal prefixes, and the table of message codes.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
 
 #include "arrlib/arrlib.h"
 #include "arrlib/arrlib_internal.h"
-#include "driver/console.h"
 
 namespace {
+
+void write_to_stdout(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+// Set once at start; the library keeps no other state between calls.
+ArrMessageSink g_message_sink = write_to_stdout;
 
 constexpr std::size_t kMsgBufferSize = 4000;
 constexpr std::uint32_t kErrorBits = 0xE0000000u;
@@ -87,14 +95,24 @@ __attribute__((format(printf, 2, 0))) void print_message(ErrStatus& status,
     status.word = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(status.word) + kCountUnit);
   if ((static_cast<std::uint32_t>(status.word) >> 16) == 0xE001u)
-    ShowMsg("########: ERROR LOG\n");
-  ShowMsg("%08x: ", static_cast<unsigned>(status.word));
-  char buffer[kMsgBufferSize];
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  ShowMsg("%s\n", buffer);
+    g_message_sink("########: ERROR LOG\n");
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08x: ", static_cast<unsigned>(status.word));
+  g_message_sink(prefix);
+  // One byte more than the message may hold, for its line feed.
+  char buffer[kMsgBufferSize + 1];
+  int n = std::vsnprintf(buffer, kMsgBufferSize, format, args);
+  std::size_t len = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kMsgBufferSize - 1);
+  buffer[len] = '\n';
+  buffer[len + 1] = '\0';
+  g_message_sink(buffer);
 }
 
 }  // namespace
+
+void ArrSetMessageSink(ArrMessageSink sink) {
+  g_message_sink = sink != nullptr ? sink : write_to_stdout;
+}
 
 std::int32_t ErrLog(ErrStatus& status, const char* format, ...) {
   va_list args;

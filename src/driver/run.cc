@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "arrlib/arrlib.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 
@@ -33,6 +34,9 @@ void define_option_macro(RunContext& ctx, const char* arg) {
   }
   MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
 }
+
+// The array library speaks through the console like every other part.
+void show_library_message(const char* text) { ShowMsg("%s", text); }
 
 void dump_macros(RunContext& ctx) {
   MacDump(ctx.macros, stdout);
@@ -171,6 +175,7 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     ShowMsg("Aufruf: korvid <file>\n");
     return 0;
   }
+  ArrSetMessageSink(show_library_message);
   int status = 0;
   try {
     status = run(ctx, argc, argv);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "hpgl/num_format.h"
+#include "render/num_format.h"
 #include "hpgl/plot_state.h"
 
 /// Runs one HP-GL command: the first two characters of `mnemonic` select the

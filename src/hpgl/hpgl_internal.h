@@ -133,10 +133,6 @@ void BeginPage(PlotState& ps);
 // Handlers draw through Canvas(ps). Without an open output a canvas draws
 // nothing, so handlers may run when no file exists.
 
-/// A number fit for the output: magnitudes are held within +-1e9 (infinities
-/// included) and NaN becomes 0, so no "nan" or "inf" text reaches the page.
-[[nodiscard]] double PsNum(double value);
-
 /// The canvas that the page goes to: the PDF, SVG or PNG canvas when one is
 /// in use, otherwise the PostScript writer.
 inline PlotCanvas& Canvas(PlotState& ps) {

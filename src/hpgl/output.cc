@@ -170,15 +170,6 @@ bool output_open(const PlotState& ps) {
   return ps.psOut != nullptr || ps.fileCanvas != nullptr;
 }
 
-// The kinds that cairo draws, by the first four characters of the extension.
-bool file_kind(const char* ext, FileKind& kind) {
-  if (std::strncmp(ext, ".pdf", 4) == 0) kind = FileKind::kPdf;
-  else if (std::strncmp(ext, ".svg", 4) == 0) kind = FileKind::kSvg;
-  else if (std::strncmp(ext, ".png", 4) == 0) kind = FileKind::kPng;
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 int OpenOutput(PlotState& ps, const char* name) {
@@ -250,14 +241,13 @@ int OpenOutput(PlotState& ps, const char* name) {
     close_stream(ps.copyOut, ps.copyBuffer);
     open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
-  } else if (file_kind(dot, kind)) {
+  } else if (FileKindOf(dot, kind)) {
     // PDF, SVG and PNG run through the page flow of a PostScript document;
     // SVG and PNG pages each get a file named like EPS pages.
     std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind);
     if (canvas == nullptr) {
       if (ps.consoleOut != nullptr) {
-        std::fprintf(ps.consoleOut, "%s: korvid ist ohne cairo gebaut, kein PDF, SVG, PNG\n",
-                     work);
+        std::fprintf(ps.consoleOut, "%s: %s\n", work, kFileCanvasMissing);
         std::fflush(ps.consoleOut);
       }
       return keep_progress(-1);

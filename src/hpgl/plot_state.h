@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/file_canvas.h"
-#include "hpgl/ps_canvas.h"
+#include "render/file_canvas.h"
+#include "render/page_units.h"
+#include "render/ps_canvas.h"
 
-/// Plotter units to points: 40 units per mm, 0.070866 pt per unit.
-constexpr double kPtPerPu = 0.070866;
-/// Points to plotter units (1/0.070866).
-constexpr double kPuPerPt = 1 / 0.070866;
-/// Millimetres to points: a point is taken as 0.3527 mm.
-constexpr double kPtPerMm = 1 / 0.3527;
 /// Default plot size in plotter units (240 x 180 mm, landscape).
 constexpr float kDefaultLength = 9600.0f;
 constexpr float kDefaultWidth = 7200.0f;

@@ -1,4 +1,4 @@
-#include "hpgl/num_format.h"
+#include "render/num_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "hpgl/num_format_check.h"
+#include "render/num_format_check.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Built without cairo: there is no canvas for PDF, SVG or PNG files, and
 // OpenOutput refuses such names.
-#include "hpgl/file_canvas.h"
+#include "render/file_canvas.h"
 
 std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind) { return nullptr; }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/file_canvas.h"
+#include "render/file_canvas.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
 // life of the process would read as leaks; they are released whenever the

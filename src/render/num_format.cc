@@ -1,6 +1,6 @@
 // Number text without printf: std::to_chars gives the digits, this file adds
 // printf's width padding and integer precision.
-#include "hpgl/num_format.h"
+#include "render/num_format.h"
 
 #include <charconv>
 #include <cstdint>

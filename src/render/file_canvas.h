@@ -1,13 +1,13 @@
 // Canvases that draw pages into PDF, SVG or PNG files through cairo. They
 // exist only in a build with cairo; without it MakeFileCanvas gives nothing
 // and such output names are refused.
-#ifndef KORVID_HPGL_FILE_CANVAS_H_
-#define KORVID_HPGL_FILE_CANVAS_H_
+#ifndef KORVID_RENDER_FILE_CANVAS_H_
+#define KORVID_RENDER_FILE_CANVAS_H_
 
 #include <cstdio>
 #include <memory>
 
-#include "hpgl/plot_canvas.h"
+#include "render/plot_canvas.h"
 
 /// The file kinds drawn through cairo.
 enum class FileKind {
@@ -31,7 +31,14 @@ class FileCanvas : public PlotCanvas {
   virtual void CloseFile() = 0;
 };
 
+/// The kind drawn for an output name's extension, by its first four
+/// characters (".pdf", ".svg", ".png"); false for any other extension.
+[[nodiscard]] bool FileKindOf(const char* ext, FileKind& kind);
+
+/// Why MakeFileCanvas gives nothing in this build: the console's words.
+extern const char* const kFileCanvasMissing;
+
 /// The canvas of a kind, or nullptr when korvid was built without cairo.
 std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind);
 
-#endif  // KORVID_HPGL_FILE_CANVAS_H_
+#endif  // KORVID_RENDER_FILE_CANVAS_H_

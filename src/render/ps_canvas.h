@@ -1,12 +1,12 @@
 // The PostScript canvas: the program's PostScript text, written into the
 // interpreter's current PostScript stream.
-#ifndef KORVID_HPGL_PS_CANVAS_H_
-#define KORVID_HPGL_PS_CANVAS_H_
+#ifndef KORVID_RENDER_PS_CANVAS_H_
+#define KORVID_RENDER_PS_CANVAS_H_
 
 #include <cstdio>
 
-#include "hpgl/num_format.h"
-#include "hpgl/plot_canvas.h"
+#include "render/num_format.h"
+#include "render/plot_canvas.h"
 
 class PsCanvas final : public PlotCanvas {
  public:
@@ -45,4 +45,4 @@ class PsCanvas final : public PlotCanvas {
   std::FILE* const* out_;
 };
 
-#endif  // KORVID_HPGL_PS_CANVAS_H_
+#endif  // KORVID_RENDER_PS_CANVAS_H_

@@ -1,7 +1,7 @@
 // Numbers fit for the page: what every canvas takes as a coordinate.
 #include <cmath>
 
-#include "hpgl/hpgl_internal.h"
+#include "render/page_units.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 // with the path. Every number comes with the decimals the PostScript text
 // gives it, so that every canvas draws with the very values the PostScript
 // page holds.
-#ifndef KORVID_HPGL_PLOT_CANVAS_H_
-#define KORVID_HPGL_PLOT_CANVAS_H_
+#ifndef KORVID_RENDER_PLOT_CANVAS_H_
+#define KORVID_RENDER_PLOT_CANVAS_H_
 
 /// Path operators of the interpreter (the polygon buffer codes 0 to 3).
 enum class PathOp { kMoveTo = 0, kLineTo = 1, kRMoveTo = 2, kRLineTo = 3 };
@@ -114,4 +114,4 @@ class PlotCanvas {
   virtual void Raster(const CellRaster& raster) = 0;
 };
 
-#endif  // KORVID_HPGL_PLOT_CANVAS_H_
+#endif  // KORVID_RENDER_PLOT_CANVAS_H_

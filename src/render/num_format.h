@@ -3,8 +3,8 @@
 // it names, for every value (rounding ties, negative zero, "inf", "nan"), but
 // without printf's cost: the digits come from std::to_chars, which rounds the
 // exact binary value as glibc does.
-#ifndef KORVID_HPGL_NUM_FORMAT_H_
-#define KORVID_HPGL_NUM_FORMAT_H_
+#ifndef KORVID_RENDER_NUM_FORMAT_H_
+#define KORVID_RENDER_NUM_FORMAT_H_
 
 #include <cstddef>
 
@@ -55,4 +55,4 @@ class NumText {
   std::size_t size_ = 0;
 };
 
-#endif  // KORVID_HPGL_NUM_FORMAT_H_
+#endif  // KORVID_RENDER_NUM_FORMAT_H_

@@ -1,12 +1,12 @@
 // The PostScript canvas: every byte of PostScript that the interpreter and
 // the cell rasters write. Numbers pass through PsNum, so no "nan" or "inf"
 // text reaches the page, and through the number formatter.
-#include "hpgl/ps_canvas.h"
+#include "render/ps_canvas.h"
 
 #include <cstring>
 #include <string>
 
-#include "hpgl/hpgl_internal.h"
+#include "render/page_units.h"
 
 namespace {
 
@@ -253,26 +253,29 @@ void PsCanvas::CharMove(double dx, double dy) {
 
 void PsCanvas::Label(const char* text, const LabelPlacement& place) {
   // The text as a PostScript string: "\", "(" and ")" get a backslash.
-  char quoted[2 * kTextMax];
-  std::size_t n = 0;
-  for (const char* p = text; *p != '\0' && n + 2 < sizeof quoted; ++p) {
-    if (*p == '\\' || *p == '(' || *p == ')') quoted[n++] = '\\';
-    quoted[n++] = *p;
+  std::string quoted;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '(' || *p == ')') quoted += '\\';
+    quoted += *p;
   }
-  quoted[n] = '\0';
   NumText line;
   if (place.turned) {
     line.Add("gsave currentpoint translate ").Fixed(PsNum(place.rise), 1).Add(' ');
     Write(line.Fixed(PsNum(place.run), 1).Add(" atan rotate\n"));
   }
   if (place.placed) {
-    line.Clear().Add('(').Add(quoted, n).Add(") stringwidth ");
+    Write("(");
+    Write(quoted.c_str());
+    line.Clear().Add(") stringwidth ");
     if (place.dyWritten) line.Fixed(PsNum(place.dy), 2).Add(" add ");
     line.Add("exch ").Fixed(PsNum(place.widthFactor), 2).Add(" mul ");
     Write(line.Fixed(PsNum(place.dx), 2).Add(" add exch rmoveto\n"));
   }
-  line.Clear().Add('(').Add(quoted, n).Add(") show ");
-  Write(line.Add(place.turned ? "grestore\n" : "\n"));
+  // A label of any length goes out whole: the quoted text is not held in a
+  // line of bounded size.
+  Write("(");
+  Write(quoted.c_str());
+  Write(place.turned ? ") show grestore\n" : ") show \n");
 }
 
 void PsCanvas::RasterProcs() { Write(kRasterProcs); }

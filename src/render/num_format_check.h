@@ -3,8 +3,8 @@
 // the writer's limit of 1e9, non-finite values and random doubles and floats of
 // every magnitude, for every conversion korvid writes. Shared by the unit test
 // (a quick size) and korvid_numcheck (any size, for the benchmark).
-#ifndef KORVID_HPGL_NUM_FORMAT_CHECK_H_
-#define KORVID_HPGL_NUM_FORMAT_CHECK_H_
+#ifndef KORVID_RENDER_NUM_FORMAT_CHECK_H_
+#define KORVID_RENDER_NUM_FORMAT_CHECK_H_
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/num_format.h"
+#include "render/num_format.h"
 
 namespace num_check {
 
@@ -217,4 +217,4 @@ inline Result CheckAll(std::uint64_t count, std::uint64_t seed) {
 
 }  // namespace num_check
 
-#endif  // KORVID_HPGL_NUM_FORMAT_CHECK_H_
+#endif  // KORVID_RENDER_NUM_FORMAT_CHECK_H_
