@@ -170,7 +170,7 @@ void CmdGC(RunContext& ctx, char* text) {
   if (static_cast<long long>(corners.count1) != values.count1 + 1LL ||
       static_cast<long long>(corners.count2) != values.count2 + 1LL) {
     ShowMsg("ERROR inconsistent structure: GC %s (%s)\n", text, "GC-9");
-    throw RunExit{0};
+    throw RunExit{1};
   }
   draw_cells(ctx, values, corners, cls);
 }

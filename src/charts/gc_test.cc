@@ -208,7 +208,7 @@ TEST(GcTest, ItemAndStructureErrorsEndTheRunWithStatus0) {
     field(run, "line 1 0 1 4", numbered(4));
     EXPECT_EQ(run.Run(c.command), c.message);
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.CopyLines(), Lines{});
   }
 }

@@ -80,7 +80,7 @@ Corner crossing(const Corner& a, const Corner& b) {
 void AddSeg(UserView& v, const Corner& from, const Corner& to, int kind) {
   if (v.segCount >= kMaxSegments) {
     ShowMsg("GL: Maximalzahl der Liniensegmente \374berschritten!\n");
-    throw RunExit{0};
+    throw RunExit{1};
   }
   v.SegTable[static_cast<std::size_t>(v.segCount++)] =
       ContourSeg{from.x, from.y, to.x, to.y, kind, 0};

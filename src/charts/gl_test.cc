@@ -202,7 +202,7 @@ TEST(GlTest, ItemErrorsEndTheRunWithStatusZeroAndDrawNothing) {
     const std::string out = run.Run("GL" + text);
     EXPECT_EQ(out, "ERROR: GL " + text + " (GL-" + std::to_string(c.code) + ")\n");
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.CopyLines(), Lines{"IN"});
   }
 }
@@ -374,7 +374,7 @@ TEST(GlTest, TenThousandSegmentsFitOneMoreStops) {
     define_field(run, "GD p 2 0 1 5001 0 1 2", std::vector<float>(10002, 1.0f));
     EXPECT_EQ(run.Run("GL p 2 0"), "GL: Maximalzahl der Liniensegmente \x81" "berschritten!\n");
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.CopyLines(), with_pa({}));
   }
 }
@@ -388,7 +388,7 @@ TEST(GlTest, HugePlanesStayBounded) {
       for (int j = 0; j < 1000; ++j) values[i * 1000 + j] = (i + j) % 2 ? 1.0f : -1.0f;
     define_field(run, "GD p 2 0 1 1000 0 1 1000", values);
     EXPECT_EQ(run.Run("GL p 3 0"), "GL: Maximalzahl der Liniensegmente \x81" "berschritten!\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
   }
   {
     // Four million cells below the level: visited once, nothing drawn.

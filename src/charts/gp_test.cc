@@ -56,7 +56,7 @@ TEST(GpTest, RefusesAnythingButOneDoubleConversion) {
     const std::string text = std::string("f ") + format;
     CmdOutcome outcome = RunCmd(CmdGP, ctx, text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "ERROR: GP " + text + " (GP-3)\n");
   }
   // 39 characters are still kept.
@@ -88,7 +88,7 @@ TEST(GpTest, ErrorsEndTheRun) {
     MakeNumberedField(ctx, "g 3 0 1 2 0 1 2 0 1 2");
     CmdOutcome outcome = RunCmd(CmdGP, ctx, c.text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, c.message);
   }
 }

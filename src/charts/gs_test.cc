@@ -285,7 +285,7 @@ TEST(GsTest, ItemErrors) {
     MakeNumberedField(run.ctx, "a 1 0 1 3");
     EXPECT_EQ(run.Run(c.command), c.message);
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.CopyLines(), kSetup);
   }
 }
@@ -295,7 +295,7 @@ TEST(GsTest, WhatCameBeforeAnErrorStays) {
   run.Run(kSetup);
   MakeNumberedField(run.ctx, "a 1 0 1 3");
   EXPECT_EQ(run.Run("GS Hi label 0.5 a"), "ERROR: GS  Hi label 0.5 a (GS-8)\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.CopyLines(), with_setup({"SI 0.500 3.500", "", "LO5"}));
 }
 

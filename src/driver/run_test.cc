@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -192,6 +194,49 @@ TEST(KorvidMainTest, ListingsFrameTheRun) {
   struct stat st;
   ASSERT_EQ(stat((dir + "/in.ps").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// The real program in a shell sequence, as make or a script runs it: a
+// command error stops the sequence, a normal run lets it go on.
+TEST(KorvidMainTest, CommandErrorStopsAShellSequence) {
+  char tmpl[] = "/tmp/korvid_seq_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::ofstream(dir + "/good.hgl", std::ios::binary) << "IN;SP1;PA0,0;PD100,100;";
+  std::ofstream(dir + "/bad.hgl", std::ios::binary)
+      << "IN;SP1;PA0,0;PD100,100;GDa 1 0 1 x;PA5,5;";
+
+  struct Case {
+    const char* input;
+    std::string console;
+    int status;
+  };
+  const Case cases[] = {
+      {"good.hgl", "Korvid Vers. 0.98\n4 commands processed\nnext\n", 0},
+      {"bad.hgl", "Korvid Vers. 0.98\nERROR: GD a 1 0 1 x (GD-10)\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string sequence = "cd '" + dir + "' && '" KORVID_BINARY "' " + c.input +
+                                 " </dev/null && echo next";
+    std::FILE* shell = popen(sequence.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string console;
+    char chunk[256];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, shell)) > 0;)
+      console.append(chunk, n);
+    const int wait_status = pclose(shell);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    EXPECT_EQ(WEXITSTATUS(wait_status), c.status);
+    EXPECT_EQ(console, c.console);
+  }
+  // The stopped run still finished its page and document.
+  std::ifstream ps(dir + "/bad.ps", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(ps)), std::istreambuf_iterator<char>());
+  const std::string end = "showpage\n%%Trailer\n%%Pages: 1\n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 

@@ -59,7 +59,7 @@ constexpr long long kMaxFieldValues =
 [[nodiscard]] Field* FindField(const FieldStore& store, const char* name);
 /// Creates a zero-filled field of `nbytes` bytes of values at the head of the
 /// store, the name cut to 79 characters; `ndim` and `axis` are left to the
-/// caller. A name in use or a failed allocation ends the run (RunExit 0).
+/// caller. A name in use or a failed allocation ends the run (RunExit 1).
 Field* CrtField(FieldStore& store, const char* name, int nbytes);
 /// Like CrtField, but the values are `block` (from malloc or calloc, at
 /// least `nbytes` bytes, already filled), which the field takes over: on
@@ -108,7 +108,7 @@ class ItemSplitter {
 /// Reads a leading number like "%lf": true only for a finite value.
 [[nodiscard]] bool ReadItemDouble(const char* item, double& value);
 /// Prints "ERROR: <mnemonic> <text> (<mnemonic>-<number>)" and ends the run
-/// with status 0.
+/// with status 1.
 [[noreturn]] void EndOnItemError(const char* mnemonic, const char* text,
                                  int number);
 

@@ -84,7 +84,7 @@ TEST(GdTest, ItemErrorsEndTheRunWithoutAField) {
     RunContext ctx;
     CmdOutcome outcome = RunCmd(CmdGD, ctx, c.text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, std::string("ERROR: GD ") + c.text + " (GD-" +
                                std::to_string(c.code) + ")\n");
     EXPECT_EQ(ctx.fields.head, nullptr);
@@ -104,7 +104,7 @@ TEST(GdTest, RefusesFieldsTooLargeForOneBlock) {
     RunContext ctx;
     CmdOutcome outcome = RunCmd(CmdGD, ctx, text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "GD: Feld big hat mehr als " + std::to_string(kMaxFieldValues) +
                                " Werte!\nERROR: GD " + text + " (GD-10)\n");
     EXPECT_EQ(ctx.fields.head, nullptr);
@@ -116,7 +116,7 @@ TEST(GdTest, SecondFieldOfTheSameNameEndsTheRun) {
   EXPECT_FALSE(RunCmd(CmdGD, ctx, "a 1 0 1 5").ended);
   CmdOutcome outcome = RunCmd(CmdGD, ctx, "a 1 0 1 3");
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "CrtField: id=a schon vorhanden!\n");
   EXPECT_EQ(ctx.fields.head->axis[0].count, 5);
 }

@@ -164,7 +164,7 @@ TEST(GfTest, FailuresEndTheRunBeforeAnyFieldIsMade) {
     Field* last = MakeNumberedField(ctx, "g 3 0 1 5 0 1 2 0 1 4");
     CmdOutcome outcome = RunCmd(CmdGF, ctx, c.text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, c.message);
     EXPECT_EQ(ctx.fields.head, last);
   }

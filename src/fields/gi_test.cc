@@ -175,7 +175,7 @@ TEST(GiTest, ItemErrorsEndTheRun) {
     MakeNumberedField(ctx, "w 2 0 1 2 0 1 3");
     CmdOutcome outcome = RunCmd(CmdGI, ctx, c.text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, std::string("ERROR: GI ") + c.text + " (GI-" +
                                std::to_string(c.code) + ")\n");
   }
@@ -207,7 +207,7 @@ TEST(GiTest, BadDataEndTheRunWithAMessage) {
     const std::string text = "t 0 i " + write_file(c.name, c.content) + c.suffix;
     CmdOutcome outcome = RunCmd(CmdGI, ctx, text);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, c.message + "ERROR: GI " + text + " (GI-9)\n");
   }
 
@@ -248,7 +248,7 @@ TEST(GiTest, ReadingPastTheEndOfTheCommandStream) {
     else
       outcome = RunCmd(CmdGI, ctx, "t 0 i");
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "EOF while reading data!\nERROR: GI t 0 i (GI-9)\n");
   }
 }

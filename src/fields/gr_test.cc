@@ -416,7 +416,7 @@ TEST_F(GrTest, ANameInUseEndsTheRun) {
   EXPECT_FALSE(RunCmd(CmdGR, ctx, "f " + path).ended);
   CmdOutcome outcome = RunCmd(CmdGR, ctx, "f " + path);
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "CrtField: id=f schon vorhanden!\n");
 }
 

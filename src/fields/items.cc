@@ -66,5 +66,5 @@ void EndOnItemError(const char* mnemonic, const char* text, int number) {
   char code[32];
   std::snprintf(code, sizeof code, "%s-%d", mnemonic, number);
   ShowMsg("ERROR: %s %s (%s)\n", mnemonic, text, code);
-  throw RunExit{0};
+  throw RunExit{1};
 }

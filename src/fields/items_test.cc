@@ -99,13 +99,13 @@ TEST(ItemsTest, ReadsLeadingNumbers) {
   EXPECT_FALSE(ReadItemFloat(nullptr, f));
 }
 
-TEST(ItemsTest, ItemErrorEndsTheRunWithStatusZero) {
+TEST(ItemsTest, ItemErrorEndsTheRunWithStatusOne) {
   testing::internal::CaptureStdout();
   try {
     EndOnItemError("GS", "a %s b", 3);
     ADD_FAILURE() << "no RunExit";
   } catch (const RunExit& exit) {
-    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.status, 1);
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: GS a %s b (GS-3)\n");
 }

@@ -33,7 +33,7 @@ Field* new_field(FieldStore& store, const char* name, int nbytes, bool values) {
   std::strncpy(cut, name, kMaxNameLength);
   if (FindField(store, cut) != nullptr) {
     ShowMsg("CrtField: id=%s schon vorhanden!\n", cut);
-    throw RunExit{0};
+    throw RunExit{1};
   }
 
   // Record and values share one block; a size that cannot be a block of
@@ -45,7 +45,7 @@ Field* new_field(FieldStore& store, const char* name, int nbytes, bool values) {
   if (memory == nullptr) {
     ShowMsg("CrtField: calloc(1,%d) nicht m\366glich!\n",
             static_cast<int>(block > INT_MAX ? INT_MAX : block));
-    throw RunExit{0};
+    throw RunExit{1};
   }
 
   Field* field = new (memory) Field;

@@ -66,7 +66,7 @@ TEST(StoreTest, DuplicateNameOrImpossibleSizeEndsTheRun) {
     CmdOutcome outcome;
     EXPECT_EQ(create(ctx, cases[i][0].c_str(), sizes[i], outcome), nullptr);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, cases[i][1]);
   }
   EXPECT_EQ(ctx.fields.head->next, nullptr);

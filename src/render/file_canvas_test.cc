@@ -172,7 +172,7 @@ TEST(FileOutputTest, PdfIsCompleteWhereverTheRunStops) {
     int status;
   };
   const Case cases[] = {
-      {"command error", "IN;PA 0,0;PD 100,100;GD x 1;PD 0,0;", 0},
+      {"command error", "IN;PA 0,0;PD 100,100;GD x 1;PD 0,0;", 1},
       {"unreadable include", "IN;PU 0,0;PD 5,5;IFmissing.hgl;PU 1,1;", 0},
       {"overflow", "IN;PU0,0;PD" + std::string(9000, '1'), 1},
       {"nothing drawn", "IN;", 0},
