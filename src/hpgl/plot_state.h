@@ -144,6 +144,9 @@ struct PlotState {
       kInitialFonts[4], kInitialFonts[5], kInitialFonts[6], kInitialFonts[7]};
   /// Console stream for the one line AD prints; standard output in a run.
   std::FILE* consoleOut = stdout;
+  /// The input is a plot file written by another program: where a plotter
+  /// and korvid's command files differ, the interpreter acts as the plotter.
+  bool plotFile = false;
   /// Output names must lie in the working directory; set for in-process
   /// fuzzing, where OF must not reach other files.
   bool plainNamesOnly = false;
