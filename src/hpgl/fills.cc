@@ -68,15 +68,16 @@ void hatch(PlotState& ps, const std::vector<std::vector<Pt>>& paths, double spac
     }
   }
   if (edges.empty() || !(spacing > 0)) return;
-  // Bounded work whatever the file asks for: no more than about 2e7 edge
+  // Bounded work whatever the file asks for: no more than about 4e6 edge
   // tests; a finer spacing is widened until it fits.
   const double work = static_cast<double>(edges.size());
-  while ((hi - lo) / spacing * work > 2e7) spacing *= 2;
+  while ((hi - lo) / spacing * work > 4e6) spacing *= 2;
   const double first = std::ceil(lo / spacing);
-  const double last = std::floor(hi / spacing);
+  const double count = std::floor(hi / spacing) - first + 1;
+  if (!(count > 0) || count > 4e6) return;  // also where lines lie too far out to count
   std::vector<std::pair<double, int>> cuts;
-  for (double k = first; k <= last; ++k) {
-    const double s = k * spacing;
+  for (long i = 0; i < static_cast<long>(count); ++i) {
+    const double s = (first + static_cast<double>(i)) * spacing;
     cuts.clear();
     for (const Edge& e : edges) {
       const double smin = std::min(e.s0, e.s1), smax = std::max(e.s0, e.s1);
