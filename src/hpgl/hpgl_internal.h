@@ -192,6 +192,10 @@ void GeomResetLines(PlotState& ps);
 void GeomPageStart(PlotState& ps);
 /// What IN resets in a plot file beyond a command file's IN.
 void GeomPlotFileIN(PlotState& ps);
+/// SC's type in a plot file, read after its four numbers: 1 isotropic
+/// (left and bottom place the window, 50 % each by default), 2 factors in
+/// place of xmax and ymax (plotter units per user unit).
+void GeomScaleType(PlotState& ps, ItemReader items);
 /// User units become plotter units again (scaling off).
 void GeomPlotterUnits(PlotState& ps);
 /// The colour of a pen in a plotter's default palette, % per component.

@@ -108,6 +108,7 @@ void HpglSC(PlotState& ps, const char* text) {
   }
   ps.geom.scaled = true;
   (void)rescale(ps);
+  if (ps.plotFile) GeomScaleType(ps, items);
 }
 
 // The window a, b, c, d of the current user coordinates becomes the new

@@ -100,6 +100,44 @@ void GeomPlotterUnits(PlotState& ps) {
   ps.originY = static_cast<float>(ps.p1y * kPtPerPu);
 }
 
+void GeomScaleType(PlotState& ps, ItemReader items) {
+  int type = 0;
+  if (!items.HasItem() || !items.ReadInt(type) || (type != 1 && type != 2)) return;
+  const double spanX = ps.p2x - ps.p1x, spanY = ps.p2y - ps.p1y;
+  double xMin = ps.xMin, yMin = ps.yMin, fx = 0, fy = 0;
+  if (type == 2) {
+    fx = ps.xMax;
+    fy = ps.yMax;
+  } else {
+    float left = 50, bottom = 50;
+    if (items.HasItem() && items.ReadFloat(left) && items.HasItem()) (void)items.ReadFloat(bottom);
+    const double rx = ps.xMax - ps.xMin, ry = ps.yMax - ps.yMin;
+    if (rx == 0 || ry == 0) return;
+    // One unit size for both axes, the smaller one; the window lies in the
+    // spare room as left and bottom say.
+    const double f = std::min(std::fabs(spanX / rx), std::fabs(spanY / ry));
+    fx = std::copysign(f, spanX / rx);
+    fy = std::copysign(f, spanY / ry);
+    if (fx == 0 || fy == 0) return;
+    xMin -= (spanX - fx * rx) * left / 100 / fx;
+    yMin -= (spanY - fy * ry) * bottom / 100 / fy;
+  }
+  const double xMax = xMin + spanX / fx, yMax = yMin + spanY / fy;
+  const double ptX = fx * kPtPerPu, ptY = fy * kPtPerPu;
+  for (double v : {xMin, yMin, xMax, yMax, ptX, ptY}) {
+    if (!std::isfinite(v) || std::fabs(v) > 3e38) return;
+  }
+  if (fx == 0 || fy == 0) return;
+  ps.xMin = static_cast<float>(xMin);
+  ps.yMin = static_cast<float>(yMin);
+  ps.xMax = static_cast<float>(xMax);
+  ps.yMax = static_cast<float>(yMax);
+  ps.puPerX = static_cast<float>(fx);
+  ps.puPerY = static_cast<float>(fy);
+  ps.ptPerX = static_cast<float>(ptX);
+  ps.ptPerY = static_cast<float>(ptY);
+}
+
 void GeomPageStart(PlotState& ps) {
   if (ps.geom.rotation != 0) {
     double x = 0, y = 0;

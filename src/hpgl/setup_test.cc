@@ -132,6 +132,22 @@ TEST(PlotFiles, PlotterUnitsWithoutScale) {
             "354.3300 354.3300 moveto\n7.0866 7.0866 moveto\n");
 }
 
+TEST(PlotFiles, ScaleTypes) {
+  // Isotropic: 72 pu per unit (the height), the window centred in x with
+  // (9600 - 7200) / 2 = 1200 pu to spare on the left.
+  const std::vector<std::string> setup = {"IN", "SP1"};
+  EXPECT_EQ(Draw(true, setup, {"SC 0,100,0,100,1", "PU 0,0", "PU 100,100"}),
+            "85.0392 0.0000 moveto\n595.2744 510.2352 moveto\n");
+  EXPECT_EQ(Draw(true, setup, {"SC 0,100,0,100,1,0,0", "PU 100,100"}),
+            "510.2352 510.2352 moveto\n");
+  // Factors: 10 and 20 pu per unit.
+  EXPECT_EQ(Draw(true, setup, {"SC 0,10,0,20,2", "PU 100,100"}),
+            "70.8660 141.7320 moveto\n");
+  // A command file reads four numbers only.
+  EXPECT_EQ(Draw(false, setup, {"SC 0,100,0,100,1", "PU 100,100"}),
+            "680.3136 510.2352 moveto\n");
+}
+
 TEST(PlotFiles, InitialiseAsAPlotter) {
   plot_test::TestPlot plot;
   PlotState& ps = plot.ps;
