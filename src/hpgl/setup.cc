@@ -159,6 +159,8 @@ void GeomPlotFileIN(PlotState& ps) {
   reset_defaults(ps);
   ps.penDown = false;
   ps.penX = ps.penY = 0;
+  // The next line starts from the origin, not from where the path stood.
+  if (ps.pathState == 1) ps.pathState = 0;
   ps.geom.scaled = false;
   ps.geom.widthUnit = 0;
   ps.geom.penCount = 0;

@@ -163,6 +163,9 @@ TEST(PlotFiles, InitialiseAsAPlotter) {
   EXPECT_FLOAT_EQ(ps.penX, 0);
   plot.Finish();
 
+  EXPECT_EQ(Draw(true, Page({"SP1", "PU 100,100"}), {"IN", "PD 200,200"}),
+            "0.0000 0.0000 moveto\n14.1732 14.1732 lineto\n");
+
   plot_test::TestPlot command;
   plot_test::Exec(command.ps, {"PS 12000,9000", "IN"});
   EXPECT_FLOAT_EQ(command.ps.plLength, 9600);
