@@ -289,6 +289,7 @@ void BeginPage(PlotState& ps) {
     }
     write_header(ps, /*eps=*/true);
     ps.outState = kOutPageOpen;
+    GeomPageStart(ps);
     return;
   }
 
@@ -311,6 +312,7 @@ void BeginPage(PlotState& ps) {
   if (ps.fontSize == 0) ps.fontSize = 1;
   Canvas(ps).PageStart(page_setup(ps, /*eps=*/false, ""));
   ps.outState = kOutPageOpen;
+  GeomPageStart(ps);
 }
 
 // Open output file: the whole parameter text is the name; failures are silent.
