@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/file_canvas.h"
+#include "render/num_format.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
 // life of the process would read as leaks; they are released whenever the
@@ -98,9 +99,7 @@ double as_written(double value, int decimals) {
   if (std::isnan(value)) return 0;
   if (value > kCoordLimit) value = kCoordLimit;
   if (value < -kCoordLimit) value = -kCoordLimit;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return std::strtod(text, nullptr);
+  return NumRounded(value, decimals);
 }
 
 // The URW faces that Ghostscript uses for the PostScript base fonts.
