@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "render/cairo_png.h"
 #include "render/file_canvas.h"
 #include "render/num_format.h"
 
@@ -227,7 +228,9 @@ class CairoCanvas final : public FileCanvas {
     EndCairo();
     if (kind_ == FileKind::kPng) {
       cairo_surface_flush(surface_);
-      cairo_surface_write_to_png_stream(surface_, write_to_file, file_);
+      WritePngPage(cairo_image_surface_get_data(surface_), cairo_image_surface_get_width(surface_),
+                   cairo_image_surface_get_height(surface_),
+                   cairo_image_surface_get_stride(surface_), kPngDpi, file_);
     }
     CloseFile();
   }
