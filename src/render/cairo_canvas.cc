@@ -18,6 +18,7 @@
 #include "render/cairo_png.h"
 #include "render/file_canvas.h"
 #include "render/num_format.h"
+#include "render/pdf_canvas.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
 // life of the process would read as leaks; they are released whenever the
@@ -456,5 +457,7 @@ class CairoCanvas final : public FileCanvas {
 }  // namespace
 
 std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi) {
+  // PDF pages are written as PDF text, cairo draws SVG and PNG pages.
+  if (kind == FileKind::kPdf) return MakePdfCanvas();
   return std::make_unique<CairoCanvas>(kind, pngDpi);
 }
