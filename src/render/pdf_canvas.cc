@@ -509,10 +509,11 @@ class PdfCanvas final : public FileCanvas {
   }
 
  private:
-  // Objects 1 to 9: catalog, page tree, resources, info and the fonts; the
-  // pages' objects follow.
+  // Objects 1 to 11: catalog, page tree, resources, info, the fonts and
+  // their encoding; the pages' objects follow.
   static constexpr int kCatalog = 1, kPageTree = 2, kResources = 3, kInfo = 4, kFontBase = 5;
-  static constexpr int kFirstPageObject = kFontBase + kFontCount;
+  static constexpr int kEncodingObject = kFontBase + kFontCount;
+  static constexpr int kFirstPageObject = kEncodingObject + 1;
 
   void MoveTo(double x, double y) {
     path_.segments.push_back({'m', x, y});
@@ -622,10 +623,10 @@ class PdfCanvas final : public FileCanvas {
   }
 
   void EndPage() {
-    pageOpen_ = false;
     // Brackets still open (a page ended inside a fill) close.
     while (!saved_.empty()) Restore();
     for (; state_.clips > 0; --state_.clips) content_ += "Q ";
+    pageOpen_ = false;
     // The compressed page text.
     std::vector<Bytef> packed;
     const std::size_t size = Deflate(content_, packed);
@@ -676,8 +677,10 @@ class PdfCanvas final : public FileCanvas {
     for (int k = 0; k < kFontCount; ++k) {
       BeginObject(kFontBase + k);
       Put(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + kFonts[k].name +
-          " /Encoding " + kEncoding + " >>\nendobj\n");
+          " /Encoding " + std::to_string(kEncodingObject) + " 0 R >>\nendobj\n");
     }
+    BeginObject(kEncodingObject);
+    Put(std::string(kEncoding) + "\nendobj\n");
     const std::size_t xref = offset_;
     Put("xref\n0 " + std::to_string(objects_.size()) + "\n0000000000 65535 f \n");
     for (std::size_t k = 1; k < objects_.size(); ++k) {
