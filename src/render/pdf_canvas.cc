@@ -9,6 +9,7 @@
 #include "render/pdf_canvas.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -22,6 +23,17 @@
 #include <vector>
 
 #include "render/num_format.h"
+
+// Under AddressSanitizer the caches that cairo and fontconfig keep for the
+// life of the process would read as leaks; a canvas that measured text
+// releases them when it goes, as the cairo canvas does.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVID_RELEASE_FONT_CACHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVID_RELEASE_FONT_CACHES 1
+#endif
+#endif
 
 namespace {
 
@@ -205,7 +217,19 @@ struct Path {
 class PdfCanvas final : public FileCanvas {
  public:
   PdfCanvas() = default;
-  ~PdfCanvas() override { CloseFile(); }
+  ~PdfCanvas() override {
+    CloseFile();
+#ifdef KORVID_RELEASE_FONT_CACHES
+    // The measurements made and freed their cairo objects; a run has one
+    // canvas at a time.
+    bool measured = false;
+    for (const std::vector<Widths>& w : widths_) measured = measured || !w.empty();
+    if (measured) {
+      cairo_debug_reset_static_data();
+      FcFini();
+    }
+#endif
+  }
   PdfCanvas(const PdfCanvas&) = delete;
   PdfCanvas& operator=(const PdfCanvas&) = delete;
 
