@@ -1,6 +1,6 @@
 // PDF pages written directly: the page description is the PostScript text in
-// PDF's operators, with the same numbers, so a page costs little more than
-// its PostScript. PDF allows no state change while a path is being built and
+// PDF's operators, with the same numbers (path coordinates to a thousandth
+// of a point), so a page costs little more than its PostScript. PDF allows no state change while a path is being built and
 // knows neither a current point outside a path nor initclip, so the canvas
 // keeps the path, the current point and the graphics state itself (as a
 // PostScript interpreter does) and writes a path when it is painted. Labels
@@ -659,8 +659,12 @@ class PdfCanvas final : public FileCanvas {
     Put(reinterpret_cast<const char*>(packed.data()), size);
     Put("\nendstream\nendobj\n");
     const int page = BeginObject();
-    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.89] /Resources 3 0 R "
-        "/Contents " + std::to_string(stream) + " 0 R >>\nendobj\n");
+    std::string box;
+    put_number(box, kSheetWidth, 3);
+    box += ' ';
+    put_number(box, kSheetHeight, 3);
+    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 3 0 R /Contents " +
+        std::to_string(stream) + " 0 R >>\nendobj\n");
     pages_.push_back(page);
     content_.clear();
     content_.shrink_to_fit();

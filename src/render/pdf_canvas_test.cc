@@ -21,14 +21,13 @@ struct Written {
   std::string page;
 };
 
-Written finish(FileCanvas& canvas, std::FILE* file) {
+Written read_back(std::FILE* file) {
   Written w;
   std::fflush(file);
   std::rewind(file);
   char buf[4096];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) w.file.append(buf, n);
-  (void)canvas;
   const std::size_t start = w.file.find("stream\n");
   const std::size_t end = w.file.find("\nendstream", start);
   if (start == std::string::npos || end == std::string::npos) return w;
@@ -58,7 +57,7 @@ Written one_page(Draw draw) {
   // CloseFile closes the stream: read it through a duplicate first.
   std::FILE* copy = fdopen(dup(fileno(file)), "rb");
   canvas->CloseFile();
-  Written w = finish(*canvas, copy);
+  Written w = read_back(copy);
   std::fclose(copy);
   return w;
 }
@@ -153,7 +152,7 @@ TEST(PdfCanvasTest, ADocumentWithoutPagesHoldsOneEmptyPage) {
   canvas->OpenFile(file);
   std::FILE* copy = fdopen(dup(fileno(file)), "rb");
   canvas->CloseFile();
-  const Written w = finish(*canvas, copy);
+  const Written w = read_back(copy);
   std::fclose(copy);
   EXPECT_EQ(w.file.rfind("%PDF-1.4\n", 0), 0u);
   EXPECT_NE(w.file.find("/Count 1 "), std::string::npos);
