@@ -30,6 +30,19 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   numbers  the number formatter against snprintf on 2,000,000 values per
            conversion (korvid_numcheck beside the korvid binary, or built
            in build-bench); no time, only the count of mismatches
+  pdf-1mb, pdf-10mb
+           plain HP-GL of 50 and 500 pages (a PG every 20 kB) to PDF,
+           against korvid's PostScript and `ps2pdf`; file sizes
+  png      the 50 pages to PNG at 150 dpi, against `gs -sDEVICE=png16m
+           -r150` of korvid's PostScript with anti-aliasing
+           (-dGraphicsAlphaBits=4 -dTextAlphaBits=4) and without; sizes
+  svg      the 50 pages to SVG, against korvid's PostScript of them
+
+The PDF, PNG and SVG cases check before timing: qpdf --check accepts both
+PDFs, every output has the PostScript document's page count, and
+korvid_pagecmp (beside the korvid binary, or built in build-bench) passes
+a sample of pages (first, middle, last) against Ghostscript's rendering of
+the PostScript pages.
 
 Missing tools are installed from Debian when run as root; otherwise the
 script names the packages and stops. --quick is a short smoke run (small
@@ -63,6 +76,9 @@ PACKAGES = {
     "gnuplot": "gnuplot-nox",
     TIME: "time",
     "gs": "ghostscript",
+    "ps2pdf": "ghostscript",
+    "qpdf": "qpdf",
+    "rsvg-convert": "librsvg2-bin",
     "cmake": "cmake",
     "g++": "g++",
 }
@@ -117,6 +133,18 @@ def build_numcheck():
     subprocess.run(["cmake", "--build", build, "-j2", "--target", "korvid_numcheck"],
                    check=True, stdout=subprocess.DEVNULL)
     return os.path.join(build, "korvid_numcheck")
+
+
+def build_pagecmp():
+    """The page comparison of the test suite, built beside the benchmark's
+    korvid."""
+    ensure_tools(["cmake", "g++"])
+    build = os.path.join(ROOT, "build-bench")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DKORVID_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "korvid_pagecmp"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "korvid_pagecmp")
 
 
 # ---------------------------------------------------------------- running
@@ -338,6 +366,28 @@ def write_hpgl(path, size):
             written += len(chunks[i % len(chunks)])
             i += 1
         f.write(b"PU;SP0;")
+
+
+def write_paged_hpgl(path, size, page=20_000):
+    """`size` bytes of the same HP-GL as write_hpgl, with a PG after about
+    every `page` bytes (cut where a command ends) and the pen changed on
+    each page: 50 pages a MB."""
+    rng = random.Random(11)
+    data = b"".join(hpgl_chunk(rng, i) for i in range(16))
+    written = pos = pages = 0
+    with open(path, "wb") as f:
+        f.write(b"IN;PA;SP1;SI0.2,0.3;")
+        while written < size:
+            end = data.find(b";", pos + page)
+            if end < 0:
+                pos = 0
+                continue
+            f.write(b"SP%d;" % (1 + pages % 8) + data[pos:end + 1] + b"PG;")
+            written += end + 1 - pos
+            pos = end + 1
+            pages += 1
+        f.write(b"PU;SP0;")
+    return pages + 1
 
 
 def hill_values(nx, ny):
@@ -683,6 +733,161 @@ class Bench:
             fail("the number formatter differs from snprintf: %s %s" % (out, proc.stderr))
         print("%-9s %s" % (case, out[len("numcheck: "):]), flush=True)
 
+    # -- PDF, PNG and SVG pages
+
+    def pagecmp(self):
+        if not hasattr(self, "_pagecmp"):
+            path = os.path.join(os.path.dirname(self.korvid), "korvid_pagecmp")
+            self._pagecmp = path if os.access(path, os.X_OK) else build_pagecmp()
+        return self._pagecmp
+
+    def paged_input(self, work, megabytes):
+        """The paged HP-GL and korvid's PostScript of it; returns the page
+        count of the PostScript document."""
+        size = max(60_000, int(megabytes * 1_000_000 * self.scale))
+        write_paged_hpgl(os.path.join(work, "plot.hgl"), size)
+        Command("korvid", [self.korvid, "plot.hgl"], work,
+                check=korvid_check(outputs=["plot.ps"])(work)).checked_run()
+        with open(os.path.join(work, "plot.ps"), "rb") as f:
+            pages = f.read().count(b"\n%%Page: ")
+        if pages < 2:
+            fail("the paged input drew %d pages" % pages)
+        return pages
+
+    def sample(self, pages):
+        return sorted({1, (pages + 1) // 2, pages})
+
+    def reference_pages(self, work, pages, dpi=150):
+        """Ghostscript's anti-aliased rendering of the sample pages of
+        plot.ps, as the page comparison of the test suite makes it."""
+        wanted = self.sample(pages)
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                        "-r%d" % dpi, "-sPAPERSIZE=a4", "-dFIXEDMEDIA", "-dTextAlphaBits=4",
+                        "-dGraphicsAlphaBits=4", "-sPageList=" + ",".join(map(str, wanted)),
+                        "-sOutputFile=ref-%d.png", "plot.ps"], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return {page: os.path.join(work, "ref-%d.png" % (k + 1)) for k, page in enumerate(wanted)}
+
+    def same_page(self, reference, candidate, what):
+        proc = subprocess.run([self.pagecmp(), reference, candidate], capture_output=True,
+                              text=True)
+        if proc.returncode != 0:
+            fail("%s differs from the PostScript page: %s%s" % (what, proc.stdout, proc.stderr))
+
+    def pdf_pages_like_ps(self, work, name, pages, refs):
+        proc = subprocess.run(["qpdf", "--check", name], cwd=work, capture_output=True, text=True)
+        if proc.returncode != 0:
+            fail("qpdf rejects %s:\n%s" % (name, (proc.stdout + proc.stderr)[-2000:]))
+        count = subprocess.run(["qpdf", "--show-npages", name], cwd=work, capture_output=True,
+                               text=True).stdout.strip()
+        if count != str(pages):
+            fail("%s has %s pages, the PostScript %d" % (name, count, pages))
+        if refs is None:
+            return
+        wanted = sorted(refs)
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150",
+                        "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
+                        "-sPageList=" + ",".join(map(str, wanted)), "-sOutputFile=pdf-%d.png",
+                        name], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        for k, page in enumerate(wanted):
+            self.same_page(refs[page], os.path.join(work, "pdf-%d.png" % (k + 1)),
+                           "page %d of %s" % (page, name))
+
+    def page_files(self, work, pattern, pages):
+        """The page files of a pattern: one per PostScript page, no more."""
+        names = [pattern % n for n in range(1, pages + 2)]
+        for name in names[:-1]:
+            path = os.path.join(work, name)
+            if not os.path.exists(path) or os.path.getsize(path) == 0:
+                fail("no page file %s" % name)
+        if os.path.exists(os.path.join(work, names[-1])):
+            fail("more page files than the %d PostScript pages" % pages)
+        return sum(os.path.getsize(os.path.join(work, n)) for n in names[:-1])
+
+    def pdf(self, case, megabytes):
+        work = self.dir(case)
+        pages = self.paged_input(work, megabytes)
+        refs = self.reference_pages(work, pages)
+        checked = []
+
+        def pdfs():
+            self.pdf_pages_like_ps(work, "plot.pdf", pages, refs)
+            self.pdf_pages_like_ps(work, "gs.pdf", pages, None)
+            checked.append(True)
+
+        mine = Command("korvid", [self.korvid, "-pplot.pdf", "plot.hgl"], work,
+                       check=korvid_check(outputs=["plot.pdf"])(work))
+        # The route a user takes without PDF output: PostScript, then ps2pdf.
+        route = Command("ps2pdf", ["sh", "-c", '"$0" plot.hgl >/dev/null && ps2pdf plot.ps gs.pdf',
+                                   self.korvid], work,
+                        check=lambda out, err: pdfs())
+        (t_mine, t_ref), _ = compare(mine, [route], self.runs, self.wall)
+        size_mine = os.path.getsize(os.path.join(work, "plot.pdf"))
+        size_ref = os.path.getsize(os.path.join(work, "gs.pdf"))
+        line(case, t_mine, "korvid .ps + ps2pdf", t_ref,
+             " | %d pages | PDF %5.2f MB, ps2pdf %5.2f MB%s"
+             % (pages, size_mine / 1e6, size_ref / 1e6,
+                self.limit(size_mine, size_ref, "ps2pdf's size")),
+             self.goal(0.5 if megabytes >= 10 else 1.0))
+
+    def png(self, case):
+        work = self.dir(case)
+        pages = self.paged_input(work, 1)
+        refs = self.reference_pages(work, pages)
+
+        def pictures(out, err):
+            self.page_files(work, "p-%d.png", pages)
+            for page, ref in refs.items():
+                self.same_page(ref, os.path.join(work, "p-%d.png" % page), "PNG page %d" % page)
+
+        def gs_pages(prefix):
+            def check(out, err):
+                self.page_files(work, prefix + "-%d.png", pages)
+            return check
+
+        gs = ["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150"]
+        mine = Command("korvid", [self.korvid, "-pp-%d.png", "plot.hgl"], work,
+                       check=lambda out, err: (korvid_check()(work)(out, err), pictures(out, err)))
+        aa = Command("gs-aa", gs + ["-dGraphicsAlphaBits=4", "-dTextAlphaBits=4",
+                                    "-sOutputFile=aa-%d.png", "plot.ps"], work,
+                     check=gs_pages("aa"))
+        plain = Command("gs", gs + ["-sOutputFile=gs-%d.png", "plot.ps"], work,
+                        check=gs_pages("gs"))
+        (t_mine, t_aa, t_plain), _ = compare(mine, [aa, plain], self.runs, self.wall)
+        size_mine = self.page_files(work, "p-%d.png", pages)
+        size_aa = self.page_files(work, "aa-%d.png", pages)
+        size_plain = self.page_files(work, "gs-%d.png", pages)
+        line(case, t_mine, "gs png16m anti-aliased", t_aa,
+             " | %d pages | PNG %5.2f MB, gs %5.2f MB%s"
+             % (pages, size_mine / 1e6, size_aa / 1e6,
+                self.limit(size_mine, size_aa, "gs's size")), self.goal(0.5))
+        line(case, t_mine, "gs png16m", t_plain,
+             " | PNG %5.2f MB, gs %5.2f MB" % (size_mine / 1e6, size_plain / 1e6))
+
+    def svg(self, case):
+        work = self.dir(case)
+        pages = self.paged_input(work, 1)
+        refs = self.reference_pages(work, pages)
+
+        def pictures(out, err):
+            self.page_files(work, "p-%d.svg", pages)
+            for page, ref in refs.items():
+                png = os.path.join(work, "svg-%d.png" % page)
+                subprocess.run(["rsvg-convert", "--dpi-x", "150", "--dpi-y", "150", "-b", "white",
+                                "-o", png, os.path.join(work, "p-%d.svg" % page)], check=True)
+                self.same_page(ref, png, "SVG page %d" % page)
+
+        mine = Command("korvid", [self.korvid, "-pp-%d.svg", "plot.hgl"], work,
+                       check=lambda out, err: (korvid_check()(work)(out, err), pictures(out, err)))
+        ps = Command("korvid-ps", [self.korvid, "plot.hgl"], work,
+                     check=korvid_check(outputs=["plot.ps"])(work))
+        (t_mine, t_ps), _ = compare(mine, [ps], self.runs, self.wall)
+        size_mine = self.page_files(work, "p-%d.svg", pages)
+        line(case, t_mine, "korvid PostScript", t_ps,
+             " | %d pages | SVG %5.2f MB, PostScript %5.2f MB"
+             % (pages, size_mine / 1e6, os.path.getsize(os.path.join(work, "plot.ps")) / 1e6))
+
 CASES = [
     ("hpgl-1mb", ["hp2xx"], lambda b: b.hpgl("hpgl-1mb", 1)),
     ("hpgl-10mb", ["hp2xx"], lambda b: b.hpgl("hpgl-10mb", 10)),
@@ -695,6 +900,10 @@ CASES = [
     ("gi", ["gnuplot"], lambda b: b.gi("gi")),
     ("macros", [], lambda b: b.macros("macros")),
     ("numbers", [], lambda b: b.numbers("numbers")),
+    ("pdf-1mb", ["gs", "ps2pdf", "qpdf"], lambda b: b.pdf("pdf-1mb", 1)),
+    ("pdf-10mb", ["gs", "ps2pdf", "qpdf"], lambda b: b.pdf("pdf-10mb", 10)),
+    ("png", ["gs"], lambda b: b.png("png")),
+    ("svg", ["gs", "rsvg-convert"], lambda b: b.svg("svg")),
 ]
 
 

@@ -6,7 +6,8 @@
 // box so that anti-aliasing does not count. The page passes when at most 2 %
 // of its pixels differ by more than 48 grey levels, and when both pages are
 // inked or both are empty: a blank page never stands in for a drawn one.
-// Both renderings are expected at the same resolution (150 dpi for A4).
+// Both renderings are expected at the same resolution (150 dpi for A4
+// unless the test run chooses another).
 // Prints one line "differing=<percent> ink=<ref>/<candidate> size=WxH".
 // Exit status: 0 pass, 1 fail, 2 unreadable pictures.
 #include <cairo.h>

@@ -3,9 +3,10 @@
 # PNG, and compares each page with the PostScript page as Ghostscript
 # renders it: qpdf must accept the PDF, every kind must have as many pages,
 # and korvid_pagecmp must pass each page (PDF through Ghostscript, SVG
-# through rsvg-convert, PNG as written), all at 150 dpi.
+# through rsvg-convert, PNG as written), all at 150 dpi, or at DPI with
+# korvid's PNG pages drawn at -rDPI.
 #
-# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--example=NAME|--self-check
+# usage: run_formats.sh KORVID PAGECMP CASE_DIR|--example=NAME|--self-check [DPI]
 #
 # --self-check shows that the comparison can fail: pages of other drawings,
 # a page moved by a few pixels and an empty page against a drawn one must
@@ -19,6 +20,7 @@ skip=77
 korvid=$(realpath "$1")
 pagecmp=$2
 target=$3
+dpi=${4:-150}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "$pagecmp" = none ] || [ ! -x "$pagecmp" ]; then
@@ -52,7 +54,7 @@ run_one() {
     esac
     # A fresh copy of the inputs for every run: a case may write beside them.
     rm -rf "$dir/run" && cp -r "$dir/in" "$dir/run"
-    (cd "$dir/run" && "$korvid" "$@" "-p$out" >/dev/null 2>&1 </dev/null)
+    (cd "$dir/run" && "$korvid" "$@" "-r$dpi" "-p$out" >/dev/null 2>&1 </dev/null)
   done
   local pages
   pages=$(grep -ac '^%%Page: ' "$dir/out/page.ps" 2>/dev/null)
@@ -62,10 +64,10 @@ run_one() {
   if ! qpdf --check "$dir/out/page.pdf" >"$dir/qpdf.txt" 2>&1; then
     echo "FAIL: $name: qpdf rejects the PDF:"; head -5 "$dir/qpdf.txt"; failed=1
   fi
-  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r150 -sPAPERSIZE=a4 -dFIXEDMEDIA \
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m "-r$dpi" -sPAPERSIZE=a4 -dFIXEDMEDIA \
      -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
      -sOutputFile="$dir/ref-%d.png" "$dir/out/page.ps" >/dev/null 2>&1
-  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r150 \
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m "-r$dpi" \
      -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
      -sOutputFile="$dir/pdf-%d.png" "$dir/out/page.pdf" >/dev/null 2>&1
   local n pdfpages
@@ -75,7 +77,7 @@ run_one() {
   fi
   for ((n = 1; n <= pages; n++)); do
     if [ -f "$dir/out/page-$n.svg" ]; then
-      rsvg-convert --dpi-x 150 --dpi-y 150 -b white -o "$dir/svg-$n.png" \
+      rsvg-convert --dpi-x "$dpi" --dpi-y "$dpi" -b white -o "$dir/svg-$n.png" \
         "$dir/out/page-$n.svg" 2>"$dir/rsvg.txt" || { echo "FAIL: $name: rsvg-convert rejects page $n:"; head -3 "$dir/rsvg.txt"; failed=1; }
     fi
     cp "$dir/out/page-$n.png" "$dir/png-$n.png" 2>/dev/null

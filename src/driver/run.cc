@@ -1,5 +1,7 @@
 // The program run: options, names, outputs, reading the input, final report.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
@@ -33,6 +35,19 @@ void define_option_macro(RunContext& ctx, const char* arg) {
     return;
   }
   MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
+}
+
+// -r<dpi>: a whole number of dots per inch within the PNG range; anything
+// else is reported and leaves the resolution as it was.
+void set_png_resolution(RunContext& ctx, const char* arg, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long dpi = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || dpi < kPngDpiMin || dpi > kPngDpiMax) {
+    ShowMsg("invalid option %s\n", arg);
+    return;
+  }
+  ctx.plot.pngDpi = static_cast<int>(dpi);
 }
 
 // The array library speaks through the console like every other part.
@@ -122,6 +137,9 @@ void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& setting
         break;
       case 'h':
         settings.copyName = *value ? value : "hplog";
+        break;
+      case 'r':
+        set_png_resolution(ctx, arg, value);
         break;
       default:
         break;  // other options are ignored without a message

@@ -91,6 +91,41 @@ TEST(ParseArgumentsTest, Options) {
   }
 }
 
+// -r takes the PNG resolution in whole dots per inch from 10 to 1200; any
+// other value is reported like a bad -D and leaves the resolution alone.
+TEST(ParseArgumentsTest, PngResolution) {
+  const struct {
+    std::vector<std::string> args;
+    int dpi;
+    std::string console;
+  } cases[] = {
+      {{"plot"}, 150, ""},
+      {{"-r300"}, 300, ""},
+      {{"-r10"}, 10, ""},
+      {{"-r1200"}, 1200, ""},
+      {{"-r72", "-r96"}, 96, ""},
+      {{"-r300", "-r9"}, 300, "invalid option -r9\n"},
+      {{"-r1201"}, 150, "invalid option -r1201\n"},
+      {{"-r"}, 150, "invalid option -r\n"},
+      {{"-r300dpi"}, 150, "invalid option -r300dpi\n"},
+      {{"-r-300"}, 150, "invalid option -r-300\n"},
+      {{"-r99999999999999999999"}, 150, "invalid option -r99999999999999999999\n"},
+      // x, c and Z stay ignored, whatever their value.
+      {{"-x300", "-c300", "-Z300"}, 150, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunContext ctx;
+    RunSettings settings;
+    Args args(c.args);
+    testing::internal::CaptureStdout();
+    ParseArguments(ctx, args.argc(), args.argv(), settings);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+    EXPECT_EQ(ctx.plot.pngDpi, c.dpi);
+    EXPECT_EQ(settings.outputName, "");
+  }
+}
+
 struct PathCase {
   std::vector<std::string> args;
   std::string home;

@@ -244,7 +244,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   } else if (FileKindOf(dot, kind)) {
     // PDF, SVG and PNG run through the page flow of a PostScript document;
     // SVG and PNG pages each get a file named like EPS pages.
-    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind);
+    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind, ps.pngDpi);
     if (canvas == nullptr) {
       if (ps.consoleOut != nullptr) {
         std::fprintf(ps.consoleOut, "%s: %s\n", work, kFileCanvasMissing);

@@ -145,6 +145,8 @@ struct PlotState {
       kInitialFonts[4], kInitialFonts[5], kInitialFonts[6], kInitialFonts[7]};
   /// Console stream for the one line AD prints; standard output in a run.
   std::FILE* consoleOut = stdout;
+  /// Resolution of PNG pages, dots per inch (option -r).
+  int pngDpi = kPngDpiDefault;
   /// The input is a plot file written by another program: where a plotter
   /// and korvid's command files differ, the interpreter acts as the plotter.
   bool plotFile = false;

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "render/cairo_png.h"
 #include "render/file_canvas.h"
+#include "render/num_format.h"
+#include "render/pdf_canvas.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
 // life of the process would read as leaks; they are released whenever the
@@ -36,14 +39,12 @@ constexpr double kSheetHeight = 841.890;
 // The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
 constexpr double kPlotSheetWidth = 210 / 0.3527;
 constexpr double kPlotSheetHeight = 297 / 0.3527;
-// PNG pages: 150 dots per inch.
-constexpr double kPngDpi = 150;
 // Coordinates far off the page are held here: cairo keeps device
 // coordinates in 24.8 fixed point, which larger values would wrap.
 constexpr double kCoordLimit = 1e5;
 // A line of width 0 is the thinnest line the device can show: one pixel at
-// the PNG resolution.
-constexpr double kThinnestLine = 72 / kPngDpi;
+// the PNG resolution, the default one for PDF and SVG.
+constexpr double kThinnestLine = 72.0 / kPngDpiDefault;
 
 // Unicode of the label codes 128 to 255: the standard encoding with the
 // accented letters that the PostScript prolog places at 129 to 253.
@@ -98,9 +99,7 @@ double as_written(double value, int decimals) {
   if (std::isnan(value)) return 0;
   if (value > kCoordLimit) value = kCoordLimit;
   if (value < -kCoordLimit) value = -kCoordLimit;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return std::strtod(text, nullptr);
+  return NumRounded(value, decimals);
 }
 
 // The URW faces that Ghostscript uses for the PostScript base fonts.
@@ -128,7 +127,10 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 
 class CairoCanvas final : public FileCanvas {
  public:
-  explicit CairoCanvas(FileKind kind) : kind_(kind) {}
+  CairoCanvas(FileKind kind, int pngDpi)
+      : kind_(kind),
+        dpi_(pngDpi < kPngDpiMin ? kPngDpiMin : pngDpi > kPngDpiMax ? kPngDpiMax : pngDpi),
+        thinnest_(kind == FileKind::kPng ? 72.0 / dpi_ : kThinnestLine) {}
   ~CairoCanvas() override {
     CloseFile();
 #ifdef KORVID_RELEASE_FONT_CACHES
@@ -184,7 +186,7 @@ class CairoCanvas final : public FileCanvas {
                                                      kSheetHeight);
       cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
     } else if (kind_ == FileKind::kPng) {
-      scale = kPngDpi / 72;
+      scale = dpi_ / 72.0;
       surface_ = cairo_image_surface_create(
           CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(kSheetWidth * scale)),
           static_cast<int>(std::lround(kSheetHeight * scale)));
@@ -228,7 +230,9 @@ class CairoCanvas final : public FileCanvas {
     EndCairo();
     if (kind_ == FileKind::kPng) {
       cairo_surface_flush(surface_);
-      cairo_surface_write_to_png_stream(surface_, write_to_file, file_);
+      WritePngPage(cairo_image_surface_get_data(surface_), cairo_image_surface_get_width(surface_),
+                   cairo_image_surface_get_height(surface_),
+                   cairo_image_surface_get_stride(surface_), dpi_, file_);
     }
     CloseFile();
   }
@@ -325,7 +329,7 @@ class CairoCanvas final : public FileCanvas {
   void LineWidth(double width) override {
     if (cr_ == nullptr) return;
     width = std::fabs(as_written(width, 2));
-    cairo_set_line_width(cr_, width < kThinnestLine ? kThinnestLine : width);
+    cairo_set_line_width(cr_, width < thinnest_ ? thinnest_ : width);
   }
 
   void LineWidthDefault() override { LineWidth(1); }
@@ -465,6 +469,8 @@ class CairoCanvas final : public FileCanvas {
   }
 
   FileKind kind_;
+  int dpi_;          // PNG pages
+  double thinnest_;  // pt
   std::FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
@@ -473,6 +479,8 @@ class CairoCanvas final : public FileCanvas {
 
 }  // namespace
 
-std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind) {
-  return std::make_unique<CairoCanvas>(kind);
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi) {
+  // PDF pages are written as PDF text, cairo draws SVG and PNG pages.
+  if (kind == FileKind::kPdf) return MakePdfCanvas();
+  return std::make_unique<CairoCanvas>(kind, pngDpi);
 }

@@ -13,8 +13,14 @@
 enum class FileKind {
   kPdf,  ///< one document, one page per page
   kSvg,  ///< one file per page
-  kPng,  ///< one file per page, 150 dpi, white background
+  kPng,  ///< one file per page, 150 dpi unless chosen, white background
 };
+
+/// PNG resolutions in dots per inch: the default and the range a run may
+/// choose (an A4 page at the highest is about 10,000 x 14,000 pixels).
+constexpr int kPngDpiDefault = 150;
+constexpr int kPngDpiMin = 10;
+constexpr int kPngDpiMax = 1200;
 
 /// A canvas that owns its output files.
 class FileCanvas : public PlotCanvas {
@@ -38,7 +44,8 @@ class FileCanvas : public PlotCanvas {
 /// Why MakeFileCanvas gives nothing in this build: the console's words.
 extern const char* const kFileCanvasMissing;
 
-/// The canvas of a kind, or nullptr when korvid was built without cairo.
-std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind);
+/// The canvas of a kind, or nullptr when korvid was built without cairo;
+/// PNG pages at `pngDpi` dots per inch (held within the range above).
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi = kPngDpiDefault);
 
 #endif  // KORVID_RENDER_FILE_CANVAS_H_

@@ -141,6 +141,37 @@ TEST(FileOutputTest, SvgAndPngPagesFollowTheNamePattern) {
   }
 }
 
+// -r sets the PNG resolution: the page's pixels and its pHYs chunk follow.
+TEST(FileOutputTest, PngResolutionOption) {
+  struct Case {
+    const char* option;
+    int width, height;
+    int dotsPerMetre;
+  };
+  const Case cases[] = {
+      {"-r300", 2480, 3508, 11811},  // 595.276 x 841.890 pt at 300 / 72
+      {"-r72", 595, 842, 2835},
+      {"-rx", 1240, 1754, 5906},     // refused: 150 dpi
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const RunResult r = run(dir, kTwoPages, {c.option, "-p" + (dir / "p%d.png")});
+    EXPECT_EQ(r.status, 0);
+    const std::string png = read_file(dir / "p2.png");
+    ASSERT_GE(png.size(), 33u) << c.option;
+    const auto word = [&png](std::size_t i) {
+      return (static_cast<unsigned char>(png[i]) << 24) | (static_cast<unsigned char>(png[i + 1]) << 16) |
+             (static_cast<unsigned char>(png[i + 2]) << 8) | static_cast<unsigned char>(png[i + 3]);
+    };
+    EXPECT_EQ(word(16), c.width) << c.option;
+    EXPECT_EQ(word(20), c.height) << c.option;
+    const std::size_t phys = png.find("pHYs");
+    ASSERT_NE(phys, std::string::npos) << c.option;
+    EXPECT_EQ(word(phys + 4), c.dotsPerMetre) << c.option;
+    EXPECT_EQ(word(phys + 8), c.dotsPerMetre) << c.option;
+  }
+}
+
 // A name without a page number serves every page: the last one stays.
 TEST(FileOutputTest, PageFileWithoutNumberHoldsTheLastPage) {
   ScratchDir dir;

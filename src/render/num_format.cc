@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -78,13 +79,11 @@ char* put_number(char* end, U v) {
   return end;
 }
 
-// "%1.<precision>f" by integer arithmetic on the exact binary value, for
-// |value| < 2^34 and precision <= 9, where every intermediate fits in 128 bits:
-// value = m * 2^e, so value * 10^precision = m * 10^precision * 2^e, rounded
-// to nearest with exact ties to even as printf rounds. False for other values.
-bool fixed_by_integers(char* out, double value, int precision, std::size_t& len) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
+// value * 10^precision rounded to an integer as printf rounds it, for
+// |value| < 2^34 and precision <= 9, where every intermediate fits in 128
+// bits: value = m * 2^e, so value * 10^precision = m * 10^precision * 2^e,
+// rounded to nearest with exact ties to even. False for other values.
+inline bool scaled_integer(std::uint64_t bits, int precision, std::uint64_t& q) {
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
   int e = -1074;
@@ -94,7 +93,7 @@ bool fixed_by_integers(char* out, double value, int precision, std::size_t& len)
   }
   if (e > 34 - 53 || precision > 9) return false;
   unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPow10[precision];
-  std::uint64_t q = 0;
+  q = 0;
   // m * 10^9 < 2^83, so beyond a shift of 84 the value is below one half.
   if (-e < 84) {
     const int shift = -e;
@@ -104,6 +103,16 @@ bool fixed_by_integers(char* out, double value, int precision, std::size_t& len)
     q = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
+  return true;
+}
+
+// "%1.<precision>f" from the integer of scaled_integer; false where that
+// gives none.
+bool fixed_by_integers(char* out, double value, int precision, std::size_t& len) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::uint64_t q = 0;
+  if (!scaled_integer(bits, precision, q)) return false;
   // Written straight into `out`, right to left, so the length comes first:
   // at least one integer digit, then the fraction's `precision` digits.
   int count = precision + 1;
@@ -144,6 +153,25 @@ std::size_t NumFixed(char* out, double value, int precision, int width) {
   std::size_t len = 0;
   if (fixed_by_integers(out, value, held(precision), len)) return pad_left(out, len, held(width));
   return float_text(out, value, std::chars_format::fixed, precision, width);
+}
+
+double NumRounded(double value, int precision) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::uint64_t q = 0;
+  precision = held(precision);
+  // Below 2^53 the integer is exact as a double and 10^precision (at most
+  // 10^9) too, so one correctly rounded division gives the double nearest
+  // to the decimal text, as reading the text would.
+  if (scaled_integer(bits, precision, q) && q < (std::uint64_t{1} << 53)) {
+    const double magnitude =
+        static_cast<double>(q) / static_cast<double>(kPow10[precision]);
+    return (bits >> 63) != 0 ? -magnitude : magnitude;
+  }
+  char text[kNumTextMax + 1];
+  const std::size_t len = NumFixed(text, value, precision);
+  text[len] = '\0';
+  return std::strtod(text, nullptr);
 }
 
 std::size_t NumExp(char* out, double value, int precision, int width) {

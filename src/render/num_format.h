@@ -18,6 +18,10 @@ constexpr std::size_t kNumTextMax = 320 + 2 * kNumMaxDigits;
 /// terminating NUL); returns the length. Width and precision are held within
 /// 0..kNumMaxDigits.
 std::size_t NumFixed(char* out, double value, int precision, int width = 1);
+/// The double that reading back printf("%.<precision>f", value) gives:
+/// `value` rounded to `precision` decimals exactly as the text rounds it,
+/// without making and reading the text for ordinary magnitudes.
+double NumRounded(double value, int precision);
 /// printf("%<width>.<precision>e", value), as NumFixed.
 std::size_t NumExp(char* out, double value, int precision, int width = 1);
 /// printf("%<width>.<digits>d", value) for an int or a long, as NumFixed.

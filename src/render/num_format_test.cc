@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -109,3 +112,40 @@ TEST(NumFormat, MatchesSnprintfForEveryConversionInUse) {
 }
 
 }  // namespace
+
+// The value drawn is the value the text holds: the rounding agrees with
+// reading the printed text back, ties and magnitudes beyond 2^53 included.
+TEST(NumFormat, RoundedIsTheTextReadBack) {
+  struct Case {
+    double value;
+    int precision;
+    double rounded;
+  } const cases[] = {
+      {0.125, 2, 0.12},       // exact tie: to even
+      {0.375, 2, 0.38},
+      {1.005, 2, 1.0},        // 1.00499999999999989...
+      {412.6015625, 1, 412.6},
+      {-7.25, 1, -7.2},
+      {1e9, 3, 1e9},
+      {123456789.123456789, 9, 123456789.123456789},  // integer beyond 2^53
+      {1e20, 2, 1e20},        // beyond the integer path
+      {5e-324, 3, 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumRounded(c.value, c.precision), c.rounded) << c.value << " " << c.precision;
+  }
+  EXPECT_TRUE(std::signbit(NumRounded(-0.0001, 2)));
+  // Random values at every precision the canvases use, against the text.
+  std::uint64_t state = 88172645463325252ULL;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int precision = static_cast<int>(state % 4);
+    double v = static_cast<double>(static_cast<std::int64_t>(state >> 20) % 20000000) / 128.0;
+    if (i % 3 == 0) v = static_cast<double>(state >> 11) * 0x1p-53 * 2e5 - 1e5;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", precision, v);
+    ASSERT_EQ(NumRounded(v, precision), std::strtod(text, nullptr)) << text;
+  }
+}

@@ -1,0 +1,124 @@
+// The PNG encoding of pages: exact colours where a page has at most 256,
+// the nearest frequent colour for the rare shades of a page with more.
+#ifdef KORVID_HAVE_CAIRO
+#include "render/cairo_png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+  int width = 0, height = 0;
+  int colourType = -1, depth = 0, paletteSize = 0;
+  png_uint_32 dotsPerMetre = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+};
+
+// Writes the page through WritePngPage into a temporary file and reads it back.
+Decoded round_trip(const std::vector<std::uint32_t>& page, int width, int height, double dpi) {
+  Decoded d;
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return d;
+  const bool written = WritePngPage(reinterpret_cast<const unsigned char*>(page.data()), width,
+                                    height, width * 4, dpi, file);
+  EXPECT_TRUE(written);
+  std::rewind(file);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    ADD_FAILURE() << "libpng cannot read the file";
+    return Decoded{};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  d.width = static_cast<int>(png_get_image_width(png, info));
+  d.height = static_cast<int>(png_get_image_height(png, info));
+  d.colourType = png_get_color_type(png, info);
+  d.depth = png_get_bit_depth(png, info);
+  png_colorp palette = nullptr;
+  png_get_PLTE(png, info, &palette, &d.paletteSize);
+  int unit = 0;
+  png_uint_32 y_res = 0;
+  png_get_pHYs(png, info, &d.dotsPerMetre, &y_res, &unit);
+  png_set_expand(png);  // palette to RGB
+  png_read_update_info(png, info);
+  std::vector<unsigned char> row(png_get_rowbytes(png, info));
+  for (int y = 0; y < d.height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (int x = 0; x < d.width; ++x) {
+      d.pixels.push_back((std::uint32_t{row[3 * x]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) |
+                         row[3 * x + 2]);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return d;
+}
+
+TEST(PngPageTest, FewColoursStayExactInFewBits) {
+  const int w = 37, h = 5;  // rows that end inside a byte at 2 bits a pixel
+  std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
+  page[3] = 0xA80000u;
+  page[w + 36] = 0x00A800u;
+  // The unused byte of cairo's pixel does not count.
+  page[2 * w + 5] = 0x7F0000A8u;
+  page[2 * w + 6] = 0xFF0000A8u;
+  const Decoded d = round_trip(page, w, h, 150);
+  EXPECT_EQ(d.width, w);
+  EXPECT_EQ(d.height, h);
+  EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(d.paletteSize, 4);
+  EXPECT_EQ(d.depth, 2);
+  EXPECT_EQ(d.dotsPerMetre, 5906u);  // 150 / 0.0254 m
+  ASSERT_EQ(d.pixels.size(), page.size());
+  for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(d.pixels[i], page[i] & 0xFFFFFFu) << i;
+}
+
+TEST(PngPageTest, RareShadesBeyond256TakeTheNearestFrequentColour) {
+  const int w = 400, h = 20;
+  std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
+  // 255 colours of 10 pixels each (with white the 256 most frequent), then
+  // 40 shades of one pixel each, every one a step away from one of them.
+  std::size_t at = 0;
+  auto colour = [](int k) { return static_cast<std::uint32_t>(0x100000 * (k % 16) + 0x1000 * (k / 16) + 0x40); };
+  for (int k = 0; k < 255; ++k)
+    for (int n = 0; n < 10; ++n) page[at++] = colour(k);
+  std::vector<std::size_t> rare;
+  for (int k = 0; k < 40; ++k) {
+    rare.push_back(at);
+    page[at++] = colour(k * 6) + 2;  // blue 0x42 beside 0x40
+  }
+  const Decoded d = round_trip(page, w, h, 300);
+  EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(d.paletteSize, 256);
+  EXPECT_EQ(d.depth, 8);
+  EXPECT_EQ(d.dotsPerMetre, 11811u);  // 300 / 0.0254 m
+  ASSERT_EQ(d.pixels.size(), page.size());
+  std::size_t r = 0;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (r < rare.size() && i == rare[r]) {
+      EXPECT_EQ(d.pixels[i], page[i] - 2) << i;
+      ++r;
+    } else {
+      EXPECT_EQ(d.pixels[i], page[i]) << i;
+    }
+  }
+}
+
+TEST(PngPageTest, NoFileNoPage) {
+  const std::vector<std::uint32_t> page(4, 0xFFFFFFu);
+  EXPECT_FALSE(WritePngPage(reinterpret_cast<const unsigned char*>(page.data()), 2, 2, 8, 150,
+                            nullptr));
+}
+
+}  // namespace
+#endif  // KORVID_HAVE_CAIRO

@@ -1,0 +1,737 @@
+// PDF pages written directly: the page description is the PostScript text in
+// PDF's operators, with the same numbers (path coordinates to a thousandth
+// of a point), so a page costs little more than its PostScript. PDF allows no state change while a path is being built and
+// knows neither a current point outside a path nor initclip, so the canvas
+// keeps the path, the current point and the graphics state itself (as a
+// PostScript interpreter does) and writes a path when it is painted. Labels
+// use the PostScript base fonts by name, as the PostScript text does, with
+// its encoding; their widths come from the same URW faces through cairo.
+#include "render/pdf_canvas.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "render/num_format.h"
+
+// Under AddressSanitizer the caches that cairo and fontconfig keep for the
+// life of the process would read as leaks; a canvas that measured text
+// releases them when it goes, as the cairo canvas does.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVID_RELEASE_FONT_CACHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVID_RELEASE_FONT_CACHES 1
+#endif
+#endif
+
+namespace {
+
+// The A4 sheet in points, as a printer takes it.
+constexpr double kSheetWidth = 595.276;
+constexpr double kSheetHeight = 841.890;
+// The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
+constexpr double kPlotSheetWidth = 210 / 0.3527;
+constexpr double kPlotSheetHeight = 297 / 0.3527;
+// Coordinates far off the page are held here, as on the other canvases.
+constexpr double kCoordLimit = 1e5;
+// Path coordinates go out with at most 3 decimals: 0.001 pt is a seventieth
+// of a plotter unit, and cairo's own PDF held them to 1/256 pt. The fourth
+// decimal of the PostScript text would make the file a tenth larger.
+constexpr int kPathDecimals = 3;
+// Page streams are compressed with lazy matching as at level 4, but lazier
+// (a match of up to 8 bytes is checked against the next position): on pages
+// of path text this is 1.5 % smaller than level 4 for 20 % more time, while
+// level 6 is 3 % smaller for twice the time and level 1 11 % larger.
+constexpr int kDeflateLevel = 4;
+constexpr int kDeflateGood = 4, kDeflateLazy = 8, kDeflateNice = 16, kDeflateChain = 16;
+
+// The PostScript base fonts the program names, with the family, slant and
+// weight of the URW face that measures them.
+struct BaseFont {
+  const char* name;
+  const char* family;
+  cairo_font_slant_t slant;
+  cairo_font_weight_t weight;
+};
+constexpr BaseFont kFonts[] = {
+    {"Courier", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Courier-Bold", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD},
+    {"Times-Roman", "Nimbus Roman", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Times-Italic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL},
+    {"Times-BoldItalic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD},
+    {"Helvetica", "Nimbus Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
+};
+constexpr int kFontCount = sizeof kFonts / sizeof kFonts[0];
+
+// The PostScript prolog's encoding: the standard encoding (the base fonts'
+// own) with the accented letters and signs at 129 to 253.
+constexpr const char* kEncoding =
+    "<< /Type /Encoding /Differences [129 /Agrave /Aacute /Acircumflex /Atilde /Adieresis\n"
+    "/Aring /Ccedilla /Egrave /Eacute /Ecircumflex /Edieresis /Igrave /Iacute /Icircumflex\n"
+    "/Idieresis /Eth /Ntilde /Ograve /Oacute /Ocircumflex /Otilde /Odieresis /Ugrave /Uacute\n"
+    "/Ucircumflex /Udieresis /Yacute /Thorn /mu /multiply /divide /copyright 176 /registered\n"
+    "181 /brokenbar 190 /logicalnot 192 /onesuperior 201 /twosuperior 204 /threesuperior\n"
+    "209 /plusminus /onequarter /onehalf /threequarters /agrave /aacute /acircumflex /atilde\n"
+    "/adieresis /aring /ccedilla /egrave /eacute /ecircumflex /edieresis /igrave 226 /iacute\n"
+    "228 /icircumflex /idieresis /eth /ntilde 236 /ograve /oacute /ocircumflex /otilde\n"
+    "/odieresis 242 /ugrave /uacute /ucircumflex 246 /udieresis /yacute 252 /thorn\n"
+    "/ydieresis] >>";
+
+// Unicode of the encoding's codes, for measuring: 0 where the code has no
+// glyph (PostScript shows nothing for it). Codes 32 to 126 are ASCII but
+// for the quotes.
+std::uint16_t code_unicode(unsigned char c) {
+  static constexpr std::uint16_t kUpper[128] = {
+      0x0000, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7,
+      0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+      0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9,
+      0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00B5, 0x00D7, 0x00F7,
+      0x00A9, 0x00A1, 0x00A2, 0x00A3, 0x2044, 0x00A5, 0x0192, 0x00A7,
+      0x00A4, 0x0027, 0x201C, 0x00AB, 0x2039, 0x203A, 0xFB01, 0xFB02,
+      0x00AE, 0x2013, 0x2020, 0x2021, 0x00B7, 0x00A6, 0x00B6, 0x2022,
+      0x201A, 0x201E, 0x201D, 0x00BB, 0x2026, 0x2030, 0x00AC, 0x00BF,
+      0x00B9, 0x0060, 0x00B4, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9,
+      0x00A8, 0x00B2, 0x02DA, 0x00B8, 0x00B3, 0x02DD, 0x02DB, 0x02C7,
+      0x2014, 0x00B1, 0x00BC, 0x00BD, 0x00BE, 0x00E0, 0x00E1, 0x00E2,
+      0x00E3, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB,
+      0x00EC, 0x00C6, 0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1,
+      0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5,
+      0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD,
+      0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0x0000, 0x0000,
+  };
+  if (c == '\'') return 0x2019;
+  if (c == '`') return 0x2018;
+  if (c < 32 || c == 127) return 0;
+  if (c >= 128) return kUpper[c - 128];
+  return c;
+}
+
+std::string utf8(std::uint16_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+// A number as the PostScript text holds it: rounded to `decimals`, held
+// within the coordinate limit, NaN as 0.
+double as_written(double value, int decimals) {
+  if (std::isnan(value)) return 0;
+  if (value > kCoordLimit) value = kCoordLimit;
+  if (value < -kCoordLimit) value = -kCoordLimit;
+  return NumRounded(value, decimals);
+}
+
+double unit(double v) {
+  if (!(v > 0)) return 0;
+  return v > 1 ? 1 : v;
+}
+
+// Appends `value` with at most `decimals` decimals, trailing zeros dropped.
+void put_number(std::string& out, double value, int decimals) {
+  char text[kNumTextMax];
+  std::size_t n = NumFixed(text, value, decimals);
+  if (decimals > 0) {
+    while (text[n - 1] == '0') --n;
+    if (text[n - 1] == '.') --n;
+  }
+  if (n == 2 && text[0] == '-' && text[1] == '0') {
+    out += '0';
+    return;
+  }
+  out.append(text, n);
+}
+
+// Advance widths of the 256 codes of one base font at size 1, measured once.
+class Widths {
+ public:
+  explicit Widths(const BaseFont& font) {
+    cairo_font_face_t* face = cairo_toy_font_face_create(font.family, font.slant, font.weight);
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, 1000, 1000);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
+    for (int c = 0; c < 256; ++c) {
+      const std::uint16_t code = code_unicode(static_cast<unsigned char>(c));
+      if (code == 0) continue;
+      cairo_text_extents_t extents;
+      cairo_scaled_font_text_extents(scaled, utf8(code).c_str(), &extents);
+      width_[c] = extents.x_advance / 1000;
+    }
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+  }
+  double Of(unsigned char c) const { return width_[c]; }
+
+ private:
+  double width_[256] = {};
+};
+
+// What gsave saves besides the path: the state that a clip bracket's Q
+// would take back and that must then be written again.
+struct State {
+  double colour[3] = {0, 0, 0};
+  double width = 1;
+  std::string dash = "[] 0 d";
+  int font = 0;
+  int fontSize = 0;
+  int clips = 0;  // clip brackets ("q ... W n") opened at this level
+};
+
+struct Segment {
+  char op;  // 'm', 'l' or 'h'
+  double x, y;
+};
+
+// The path with its current point, kept between calls as PostScript keeps it.
+struct Path {
+  std::vector<Segment> segments;
+  bool current = false;
+  double x = 0, y = 0;          // current point
+  double startX = 0, startY = 0;  // start of the subpath
+};
+
+class PdfCanvas final : public FileCanvas {
+ public:
+  PdfCanvas() = default;
+  ~PdfCanvas() override {
+    CloseFile();
+#ifdef KORVID_RELEASE_FONT_CACHES
+    // The measurements made and freed their cairo objects; a run has one
+    // canvas at a time.
+    bool measured = false;
+    for (const std::vector<Widths>& w : widths_) measured = measured || !w.empty();
+    if (measured) {
+      cairo_debug_reset_static_data();
+      FcFini();
+    }
+#endif
+  }
+  PdfCanvas(const PdfCanvas&) = delete;
+  PdfCanvas& operator=(const PdfCanvas&) = delete;
+
+  bool PagePerFile() const override { return false; }
+  std::FILE* File() const override { return file_; }
+
+  bool OpenFile(std::FILE* file) override {
+    CloseFile();
+    file_ = file;
+    if (file_ == nullptr) return false;
+    offset_ = 0;
+    objects_.assign(kFirstPageObject, 0);
+    pages_.clear();
+    Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    return true;
+  }
+
+  void CloseFile() override {
+    if (file_ == nullptr) return;
+    // A page begun but never ended is kept; a document holds at least one.
+    if (pageOpen_ || pages_.empty()) EndPage();
+    Finish();
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+
+  void DocumentStart(const PageSetup&) override {}
+  void DocumentEnd(int) override {}
+
+  void PageStart(const PageSetup& page) override {
+    if (file_ == nullptr) return;
+    if (pageOpen_) EndPage();
+    pageOpen_ = true;
+    content_.clear();
+    path_ = Path{};
+    saved_.clear();
+    state_ = State{};
+    std::string& c = content_;
+    c += "1 J 0 j 10 M\n";
+    // PostScript's translate (and -90 rotate) of the centred plot area.
+    if (page.lengthPt > page.widthPt) {
+      c += "0 -1 1 0 ";
+      put_number(c, as_written((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
+      c += ' ';
+      put_number(c, as_written((kPlotSheetHeight + page.lengthPt) / 2, 1), 1);
+    } else {
+      c += "1 0 0 1 ";
+      put_number(c, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
+      c += ' ';
+      put_number(c, as_written((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
+    }
+    c += " cm\n";
+    Font("Courier", page.fontSize);
+  }
+
+  void PageEnd() override {
+    if (file_ != nullptr && pageOpen_) EndPage();
+  }
+
+  void Point(PathOp op, double x, double y, int decimals) override {
+    if (!pageOpen_) return;
+    x = as_written(x, decimals);
+    y = as_written(y, decimals);
+    switch (op) {
+      case PathOp::kMoveTo: MoveTo(x, y); break;
+      case PathOp::kLineTo:
+        if (path_.current) LineTo(x, y);
+        break;
+      case PathOp::kRMoveTo:
+        if (path_.current) MoveTo(path_.x + x, path_.y + y);
+        break;
+      case PathOp::kRLineTo:
+        if (path_.current) LineTo(path_.x + x, path_.y + y);
+        break;
+    }
+  }
+
+  void ClosePath() override {
+    if (!pageOpen_ || !path_.current) return;
+    path_.segments.push_back({'h', 0, 0});
+    path_.x = path_.startX;
+    path_.y = path_.startY;
+  }
+
+  void Stroke() override {
+    if (!pageOpen_) return;
+    if (WritePath()) content_ += "S\n";
+    path_ = Path{};
+  }
+
+  void StrokeMoveTo(double x, double y) override {
+    Stroke();
+    Point(PathOp::kMoveTo, x, y, 1);
+  }
+
+  void OutlineBegin() override { Save(); }
+  void OutlineEnd() override {
+    Stroke();
+    Restore();
+  }
+
+  void FillBeginRgb(double r, double g, double b) override {
+    Save();
+    SetColour(as_written(r, 3), as_written(g, 3), as_written(b, 3));
+  }
+  void FillBeginGrey(double grey) override {
+    Save();
+    const double g = as_written(grey, 3);
+    SetColour(g, g, g);
+  }
+  void FillEnd() override {
+    ClosePath();
+    if (pageOpen_) {
+      if (WritePath()) content_ += "f\n";
+      path_ = Path{};
+    }
+    Restore();
+  }
+
+  void ClipRect(double x1, double y1, double x2, double y2) override {
+    if (!pageOpen_) return;
+    x1 = as_written(x1, 2);
+    y1 = as_written(y1, 2);
+    x2 = as_written(x2, 2);
+    y2 = as_written(y2, 2);
+    // A clip bracket of its own, so that the clip can be taken back.
+    content_ += "q ";
+    ++state_.clips;
+    Path box;
+    path_ = box;
+    MoveTo(x1, y1);
+    LineTo(x1, y2);
+    LineTo(x2, y2);
+    LineTo(x2, y1);
+    LineTo(x1, y1);
+    WritePath();
+    content_ += "W n\n";
+    path_ = Path{};
+  }
+
+  void ClipOff() override {
+    if (!pageOpen_) return;
+    // initclip: the clip brackets of this level close; the state they held
+    // is written again.
+    if (state_.clips > 0) {
+      for (; state_.clips > 0; --state_.clips) content_ += "Q ";
+      content_ += '\n';
+      WriteState();
+    }
+    path_ = Path{};
+  }
+
+  void PenStyle(double r, double g, double b, double width) override {
+    if (!pageOpen_) return;
+    SetColour(as_written(r, 3), as_written(g, 3), as_written(b, 3));
+    LineWidth(width);
+  }
+
+  void LineWidth(double width) override {
+    if (!pageOpen_) return;
+    state_.width = as_written(width, 2);
+    WriteWidth();
+  }
+
+  void LineWidthDefault() override { LineWidth(1); }
+
+  void Dash(const double* lengths, int count, bool) override {
+    if (!pageOpen_) return;
+    std::string dash = "[";
+    double total = 0;
+    bool valid = true;
+    for (int i = 0; i < count; ++i) {
+      const double d = as_written(lengths[i], 2);
+      if (d < 0) valid = false;
+      total += d;
+      if (i > 0) dash += ' ';
+      put_number(dash, d, 2);
+    }
+    // A pattern of nothing but zeros draws solid, as in the PostScript text.
+    if (!valid || !(total > 0)) dash = "[";
+    state_.dash = dash + "] 0 d";
+    content_ += state_.dash;
+    content_ += '\n';
+  }
+
+  void Font(const char* name, int size) override {
+    if (!pageOpen_) return;
+    int font = 0;
+    for (int k = 0; k < kFontCount; ++k) {
+      if (std::strcmp(kFonts[k].name, name) == 0) font = k;
+    }
+    state_.font = font;
+    state_.fontSize = size;
+  }
+
+  void CharMove(double dx, double dy) override { Point(PathOp::kRMoveTo, dx, dy, 2); }
+
+  void Label(const char* text, const LabelPlacement& place) override {
+    if (!pageOpen_ || !path_.current) return;
+    // The string as shown: codes without a glyph are left out.
+    std::string shown;
+    double width = 0;
+    const Widths& widths = WidthsOf(state_.font);
+    for (const char* p = text; *p != '\0'; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (code_unicode(c) == 0) continue;
+      shown += static_cast<char>(c);
+      width += widths.Of(c);
+    }
+    width *= state_.fontSize;
+    // The text runs along (cos, sin) from the current point.
+    double cos_a = 1, sin_a = 0;
+    if (place.turned) {
+      const double rise = as_written(place.rise, 1);
+      const double run = as_written(place.run, 1);
+      if (rise != 0 || run != 0) {
+        const double angle = std::atan2(rise, run);
+        cos_a = std::cos(angle);
+        sin_a = std::sin(angle);
+      }
+    }
+    double dx = 0, dy = 0;
+    if (place.placed) {
+      dx = width * as_written(place.widthFactor, 2) + as_written(place.dx, 2);
+      dy = place.dyWritten ? as_written(place.dy, 2) : 0;
+    }
+    const double x = path_.x + dx * cos_a - dy * sin_a;
+    const double y = path_.y + dx * sin_a + dy * cos_a;
+    std::string& c = content_;
+    c += "BT /F";
+    c += static_cast<char>('0' + state_.font);
+    c += ' ';
+    put_number(c, state_.fontSize, 0);
+    c += " Tf ";
+    put_number(c, cos_a, 6);
+    c += ' ';
+    put_number(c, sin_a, 6);
+    c += ' ';
+    put_number(c, -sin_a, 6);
+    c += ' ';
+    put_number(c, cos_a, 6);
+    c += ' ';
+    put_number(c, x, 3);
+    c += ' ';
+    put_number(c, y, 3);
+    c += " Tm (";
+    for (char ch : shown) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (ch == '(' || ch == ')' || ch == '\\') {
+        c += '\\';
+        c += ch;
+      } else if (u < 32 || u == 127) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", u);
+        c += octal;
+      } else {
+        c += ch;
+      }
+    }
+    c += ") Tj ET\n";
+    // show moves the current point by the text's width; a turned label
+    // leaves it where it was (the PostScript text restores it).
+    if (!place.turned) {
+      path_.x = x + width;
+      path_.y = y;
+      path_.segments.push_back({'m', path_.x, path_.y});
+      path_.startX = path_.x;
+      path_.startY = path_.y;
+    }
+  }
+
+  void RasterProcs() override {}
+
+  void Raster(const CellRaster& raster) override {
+    if (!pageOpen_) return;
+    const double x0 = as_written(raster.x, 2);
+    const double y0 = as_written(raster.y, 2);
+    const double dx = as_written(raster.dx, 2);
+    const double dy = as_written(raster.dy, 2);
+    std::string& c = content_;
+    bool any = false;
+    for (int r = 0; r < raster.rows; ++r) {
+      const unsigned char* row = raster.bits + static_cast<std::size_t>(r) *
+                                                   static_cast<std::size_t>(raster.rowBytes);
+      for (int i = 0; i < 8 * raster.rowBytes; ++i) {
+        if ((row[i / 8] & (0x80 >> (i % 8))) == 0) continue;
+        put_number(c, x0 + i * dx, 4);
+        c += ' ';
+        put_number(c, y0 + r * dy, 4);
+        c += ' ';
+        put_number(c, dx, 2);
+        c += ' ';
+        put_number(c, dy, 2);
+        c += " re\n";
+        any = true;
+      }
+    }
+    if (any) c += "f\n";
+    path_ = Path{};
+    MoveTo(x0, y0);
+  }
+
+ private:
+  // Objects 1 to 11: catalog, page tree, resources, info, the fonts and
+  // their encoding; the pages' objects follow.
+  static constexpr int kCatalog = 1, kPageTree = 2, kResources = 3, kInfo = 4, kFontBase = 5;
+  static constexpr int kEncodingObject = kFontBase + kFontCount;
+  static constexpr int kFirstPageObject = kEncodingObject + 1;
+
+  void MoveTo(double x, double y) {
+    path_.segments.push_back({'m', x, y});
+    path_.current = true;
+    path_.x = path_.startX = x;
+    path_.y = path_.startY = y;
+  }
+
+  void LineTo(double x, double y) {
+    path_.segments.push_back({'l', x, y});
+    path_.x = x;
+    path_.y = y;
+  }
+
+  // The path's segments as PDF text; false when it draws nothing (no
+  // segment beyond moves).
+  bool WritePath() {
+    bool drawn = false;
+    for (const Segment& s : path_.segments) {
+      if (s.op != 'm') drawn = true;
+    }
+    if (!drawn) return false;
+    std::string& c = content_;
+    // Moves that another move follows do nothing.
+    const std::size_t n = path_.segments.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Segment& s = path_.segments[i];
+      if (s.op == 'm' && i + 1 < n && path_.segments[i + 1].op == 'm') continue;
+      if (s.op == 'h') {
+        c += "h\n";
+        continue;
+      }
+      put_number(c, s.x, kPathDecimals);
+      c += ' ';
+      put_number(c, s.y, kPathDecimals);
+      c += s.op == 'm' ? " m\n" : " l\n";
+    }
+    return true;
+  }
+
+  void SetColour(double r, double g, double b) {
+    state_.colour[0] = unit(r);
+    state_.colour[1] = unit(g);
+    state_.colour[2] = unit(b);
+    WriteColour();
+  }
+
+  void WriteColour() {
+    std::string rgb;
+    for (double v : state_.colour) {
+      put_number(rgb, v, 3);
+      rgb += ' ';
+    }
+    content_ += rgb + "RG " + rgb + "rg\n";
+  }
+
+  void WriteWidth() {
+    put_number(content_, std::fabs(state_.width), 2);
+    content_ += " w\n";
+  }
+
+  void WriteState() {
+    WriteColour();
+    WriteWidth();
+    content_ += state_.dash;
+    content_ += '\n';
+  }
+
+  // gsave: the state and the path.
+  void Save() {
+    if (!pageOpen_) return;
+    content_ += "q\n";
+    saved_.push_back({state_, path_});
+    state_.clips = 0;
+  }
+
+  void Restore() {
+    if (!pageOpen_ || saved_.empty()) return;
+    for (; state_.clips > 0; --state_.clips) content_ += "Q ";
+    content_ += "Q\n";
+    state_ = saved_.back().first;
+    path_ = saved_.back().second;
+    saved_.pop_back();
+  }
+
+  const Widths& WidthsOf(int font) {
+    if (widths_[font].empty()) widths_[font].emplace_back(kFonts[font]);
+    return widths_[font].front();
+  }
+
+  void Put(const char* data, std::size_t size) {
+    if (file_ != nullptr && size != 0) std::fwrite(data, 1, size, file_);
+    offset_ += size;
+  }
+  void Put(const std::string& text) { Put(text.data(), text.size()); }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+
+  // Starts object `number` (0: the next one); returns its number.
+  int BeginObject(int number = 0) {
+    if (number == 0) {
+      objects_.push_back(0);
+      number = static_cast<int>(objects_.size()) - 1;
+    }
+    objects_[static_cast<std::size_t>(number)] = offset_;
+    Put(std::to_string(number) + " 0 obj\n");
+    return number;
+  }
+
+  void EndPage() {
+    // Brackets still open (a page ended inside a fill) close.
+    while (!saved_.empty()) Restore();
+    for (; state_.clips > 0; --state_.clips) content_ += "Q ";
+    pageOpen_ = false;
+    // The compressed page text.
+    std::vector<Bytef> packed;
+    const std::size_t size = Deflate(content_, packed);
+    const int stream = BeginObject();
+    Put("<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n");
+    Put(reinterpret_cast<const char*>(packed.data()), size);
+    Put("\nendstream\nendobj\n");
+    const int page = BeginObject();
+    std::string box;
+    put_number(box, kSheetWidth, 3);
+    box += ' ';
+    put_number(box, kSheetHeight, 3);
+    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 3 0 R /Contents " +
+        std::to_string(stream) + " 0 R >>\nendobj\n");
+    pages_.push_back(page);
+    content_.clear();
+    content_.shrink_to_fit();
+  }
+
+  // The page text compressed (zlib format); its length, 0 on failure.
+  static std::size_t Deflate(const std::string& text, std::vector<Bytef>& packed) {
+    z_stream z{};
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    deflateTune(&z, kDeflateGood, kDeflateLazy, kDeflateNice, kDeflateChain);
+    packed.resize(deflateBound(&z, static_cast<uLong>(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const std::size_t size = done ? z.total_out : 0;
+    deflateEnd(&z);
+    return size;
+  }
+
+  void Finish() {
+    BeginObject(kCatalog);
+    Put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    BeginObject(kPageTree);
+    std::string kids;
+    for (int page : pages_) kids += std::to_string(page) + " 0 R ";
+    Put("<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [" + kids +
+        "] >>\nendobj\n");
+    BeginObject(kResources);
+    std::string fonts;
+    for (int k = 0; k < kFontCount; ++k) {
+      fonts += "/F" + std::to_string(k) + ' ' + std::to_string(kFontBase + k) + " 0 R ";
+    }
+    Put("<< /ProcSet [/PDF /Text] /Font << " + fonts + ">> >>\nendobj\n");
+    BeginObject(kInfo);
+    Put("<< /Creator (korvid) /Title (HPGL-Grafik) >>\nendobj\n");
+    for (int k = 0; k < kFontCount; ++k) {
+      BeginObject(kFontBase + k);
+      Put(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + kFonts[k].name +
+          " /Encoding " + std::to_string(kEncodingObject) + " 0 R >>\nendobj\n");
+    }
+    BeginObject(kEncodingObject);
+    Put(std::string(kEncoding) + "\nendobj\n");
+    const std::size_t xref = offset_;
+    Put("xref\n0 " + std::to_string(objects_.size()) + "\n0000000000 65535 f \n");
+    for (std::size_t k = 1; k < objects_.size(); ++k) {
+      char entry[24];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", objects_[k]);
+      Put(entry);
+    }
+    Put("trailer\n<< /Size " + std::to_string(objects_.size()) +
+        " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  }
+
+  std::FILE* file_ = nullptr;
+  std::size_t offset_ = 0;
+  std::vector<std::size_t> objects_;  // offset of each object, [0] unused
+  std::vector<int> pages_;
+  bool pageOpen_ = false;
+  std::string content_;
+  Path path_;
+  State state_;
+  std::vector<std::pair<State, Path>> saved_;
+  std::vector<Widths> widths_[kFontCount];
+};
+
+}  // namespace
+
+std::unique_ptr<FileCanvas> MakePdfCanvas() { return std::make_unique<PdfCanvas>(); }
