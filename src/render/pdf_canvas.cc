@@ -199,6 +199,12 @@ struct State {
   int font = 0;
   int fontSize = 0;
   int clips = 0;  // clip brackets ("q ... W n") opened at this level
+  int cap = 1, join = 0;
+  double miterLimit = 10;
+  // Turns and shifts of the coordinate system (RO) are applied here, not by
+  // "cm": a clip bracket's Q would take a "cm" back, where PostScript's
+  // initclip keeps the coordinate system. [a b c d e f] as in PDF.
+  double m[6] = {1, 0, 0, 1, 0, 0};
 };
 
 struct Segment {
@@ -293,6 +299,10 @@ class PdfCanvas final : public FileCanvas {
     if (!pageOpen_) return;
     x = as_written(x, decimals);
     y = as_written(y, decimals);
+    if (op == PathOp::kMoveTo || op == PathOp::kLineTo)
+      Map(x, y);
+    else
+      MapVector(x, y);
     switch (op) {
       case PathOp::kMoveTo: MoveTo(x, y); break;
       case PathOp::kLineTo:
@@ -340,13 +350,45 @@ class PdfCanvas final : public FileCanvas {
     const double g = as_written(grey, 3);
     SetColour(g, g, g);
   }
-  void FillEnd() override {
-    ClosePath();
-    if (pageOpen_) {
-      if (WritePath()) content_ += "f\n";
-      path_ = Path{};
+  void FillEnd() override { EndFill("f\n"); }
+  void FillEndEvenOdd() override { EndFill("f*\n"); }
+
+  void LineStyle(int cap, int join, double miterLimit) override {
+    if (!pageOpen_) return;
+    state_.cap = cap;
+    state_.join = join;
+    // PostScript refuses a miter limit below 1, and so does PDF.
+    const double limit = as_written(miterLimit, 1);
+    state_.miterLimit = limit < 1 ? 1 : limit;
+    WriteLineStyle();
+  }
+
+  void Rotate(double x, double y, int degrees) override {
+    if (!pageOpen_) return;
+    x = as_written(x, 2);
+    y = as_written(y, 2);
+    Map(x, y);
+    // Quarter turns are exact; other angles through sin and cos.
+    const int quarter = ((degrees % 360) + 360) % 360;
+    double cos_a, sin_a;
+    switch (quarter) {
+      case 0: cos_a = 1; sin_a = 0; break;
+      case 90: cos_a = 0; sin_a = 1; break;
+      case 180: cos_a = -1; sin_a = 0; break;
+      case 270: cos_a = 0; sin_a = -1; break;
+      default:
+        cos_a = std::cos(degrees * M_PI / 180);
+        sin_a = std::sin(degrees * M_PI / 180);
     }
-    Restore();
+    double* m = state_.m;
+    const double a = m[0] * cos_a + m[2] * sin_a, b = m[1] * cos_a + m[3] * sin_a;
+    const double c = -m[0] * sin_a + m[2] * cos_a, d = -m[1] * sin_a + m[3] * cos_a;
+    m[0] = a;
+    m[1] = b;
+    m[2] = c;
+    m[3] = d;
+    m[4] = x;
+    m[5] = y;
   }
 
   void ClipRect(double x1, double y1, double x2, double y2) override {
@@ -360,11 +402,15 @@ class PdfCanvas final : public FileCanvas {
     ++state_.clips;
     Path box;
     path_ = box;
-    MoveTo(x1, y1);
-    LineTo(x1, y2);
-    LineTo(x2, y2);
-    LineTo(x2, y1);
-    LineTo(x1, y1);
+    const double corners[5][2] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+    for (int k = 0; k < 5; ++k) {
+      double x = corners[k][0], y = corners[k][1];
+      Map(x, y);
+      if (k == 0)
+        MoveTo(x, y);
+      else
+        LineTo(x, y);
+    }
     WritePath();
     content_ += "W n\n";
     path_ = Path{};
@@ -456,21 +502,27 @@ class PdfCanvas final : public FileCanvas {
       dx = width * as_written(place.widthFactor, 2) + as_written(place.dx, 2);
       dy = place.dyWritten ? as_written(place.dy, 2) : 0;
     }
-    const double x = path_.x + dx * cos_a - dy * sin_a;
-    const double y = path_.y + dx * sin_a + dy * cos_a;
+    double ox = dx * cos_a - dy * sin_a, oy = dx * sin_a + dy * cos_a;
+    MapVector(ox, oy);
+    const double x = path_.x + ox;
+    const double y = path_.y + oy;
+    // The text matrix: the label's direction within the turned system.
+    const double* m = state_.m;
+    const double ta = m[0] * cos_a + m[2] * sin_a, tb = m[1] * cos_a + m[3] * sin_a;
+    const double tc = -m[0] * sin_a + m[2] * cos_a, td = -m[1] * sin_a + m[3] * cos_a;
     std::string& c = content_;
     c += "BT /F";
     c += static_cast<char>('0' + state_.font);
     c += ' ';
     put_number(c, state_.fontSize, 0);
     c += " Tf ";
-    put_number(c, cos_a, 6);
+    put_number(c, ta, 6);
     c += ' ';
-    put_number(c, sin_a, 6);
+    put_number(c, tb, 6);
     c += ' ';
-    put_number(c, -sin_a, 6);
+    put_number(c, tc, 6);
     c += ' ';
-    put_number(c, cos_a, 6);
+    put_number(c, td, 6);
     c += ' ';
     put_number(c, x, 3);
     c += ' ';
@@ -493,8 +545,10 @@ class PdfCanvas final : public FileCanvas {
     // show moves the current point by the text's width; a turned label
     // leaves it where it was (the PostScript text restores it).
     if (!place.turned) {
-      path_.x = x + width;
-      path_.y = y;
+      double ax = width, ay = 0;
+      MapVector(ax, ay);
+      path_.x = x + ax;
+      path_.y = y + ay;
       path_.segments.push_back({'m', path_.x, path_.y});
       path_.startX = path_.x;
       path_.startY = path_.y;
@@ -516,20 +570,39 @@ class PdfCanvas final : public FileCanvas {
                                                    static_cast<std::size_t>(raster.rowBytes);
       for (int i = 0; i < 8 * raster.rowBytes; ++i) {
         if ((row[i / 8] & (0x80 >> (i % 8))) == 0) continue;
-        put_number(c, x0 + i * dx, 4);
-        c += ' ';
-        put_number(c, y0 + r * dy, 4);
-        c += ' ';
-        put_number(c, dx, 2);
-        c += ' ';
-        put_number(c, dy, 2);
-        c += " re\n";
+        double cx = x0 + i * dx, cy = y0 + r * dy;
+        double wx = dx, wy = 0, hx = 0, hy = dy;
+        Map(cx, cy);
+        MapVector(wx, wy);
+        MapVector(hx, hy);
+        if (wy == 0 && hx == 0) {
+          put_number(c, cx, 4);
+          c += ' ';
+          put_number(c, cy, 4);
+          c += ' ';
+          put_number(c, wx, 2);
+          c += ' ';
+          put_number(c, hy, 2);
+          c += " re\n";
+        } else {  // a turned cell is a quadrilateral of its own
+          const double px[4] = {cx, cx + wx, cx + wx + hx, cx + hx};
+          const double py[4] = {cy, cy + wy, cy + wy + hy, cy + hy};
+          for (int k = 0; k < 4; ++k) {
+            put_number(c, px[k], 4);
+            c += ' ';
+            put_number(c, py[k], 4);
+            c += k == 0 ? " m\n" : " l\n";
+          }
+          c += "h\n";
+        }
         any = true;
       }
     }
     if (any) c += "f\n";
     path_ = Path{};
-    MoveTo(x0, y0);
+    double ex = x0, ey = y0;
+    Map(ex, ey);
+    MoveTo(ex, ey);
   }
 
  private:
@@ -604,6 +677,40 @@ class PdfCanvas final : public FileCanvas {
     WriteWidth();
     content_ += state_.dash;
     content_ += '\n';
+    WriteLineStyle();
+  }
+
+  void WriteLineStyle() {
+    std::string& c = content_;
+    put_number(c, state_.cap, 0);
+    c += " J ";
+    put_number(c, state_.join, 0);
+    c += " j ";
+    put_number(c, state_.miterLimit, 1);
+    c += " M\n";
+  }
+
+  // A point of the current coordinate system on the page, and a distance.
+  void Map(double& x, double& y) const {
+    const double* m = state_.m;
+    const double px = m[0] * x + m[2] * y + m[4];
+    y = m[1] * x + m[3] * y + m[5];
+    x = px;
+  }
+  void MapVector(double& x, double& y) const {
+    const double* m = state_.m;
+    const double px = m[0] * x + m[2] * y;
+    y = m[1] * x + m[3] * y;
+    x = px;
+  }
+
+  void EndFill(const char* op) {
+    ClosePath();
+    if (pageOpen_) {
+      if (WritePath()) content_ += op;
+      path_ = Path{};
+    }
+    Restore();
   }
 
   // gsave: the state and the path.

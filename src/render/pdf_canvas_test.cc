@@ -111,8 +111,9 @@ TEST(PdfCanvasTest, ClipOffTakesBackTheClipAndKeepsTheState) {
   });
   EXPECT_NE(w.page.find("q 0 0 m\n0 50 l\n100 50 l\n100 0 l\n0 0 l\nW n\n"), std::string::npos)
       << w.page;
-  // After the clip's Q the pen's colour, width and dash are written again.
-  EXPECT_NE(w.page.find("Q \n1 0 0 RG 1 0 0 rg\n2 w\n[3 1] 0 d\n0 0 m\n200 0 l\nS\n"),
+  // After the clip's Q the pen's colour, width, dash and line ends are
+  // written again.
+  EXPECT_NE(w.page.find("Q \n1 0 0 RG 1 0 0 rg\n2 w\n[3 1] 0 d\n1 J 0 j 10 M\n0 0 m\n200 0 l\nS\n"),
             std::string::npos)
       << w.page;
   EXPECT_TRUE(balanced(w.page)) << w.page;
