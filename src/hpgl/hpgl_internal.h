@@ -10,16 +10,22 @@
 /// Every handler takes the state and the parameter text as received.
 using HpglHandler = void (*)(PlotState& ps, const char* text);
 
-// The 34 handlers, alphabetical. Calling one is the same as HpglInterpret
+// The 44 handlers, alphabetical. Calling one is the same as HpglInterpret
 // with its mnemonic.
 void HpglAD(PlotState& ps, const char* text);  // text.cc
+void HpglBL(PlotState& ps, const char* text);  // labels_plot.cc
+void HpglCA(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglCI(PlotState& ps, const char* text);  // motion.cc
 void HpglCP(PlotState& ps, const char* text);  // text.cc
 void HpglCR(PlotState& ps, const char* text);  // pens.cc
+void HpglCS(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglDI(PlotState& ps, const char* text);  // text.cc
+void HpglDR(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglDT(PlotState& ps, const char* text);  // text.cc
+void HpglDV(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglEP(PlotState& ps, const char* text);  // areas.cc
 void HpglER(PlotState& ps, const char* text);  // areas.cc
+void HpglES(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglFP(PlotState& ps, const char* text);  // areas.cc
 void HpglFT(PlotState& ps, const char* text);  // areas.cc
 void HpglIN(PlotState& ps, const char* text);  // motion.cc
@@ -31,6 +37,7 @@ void HpglLO(PlotState& ps, const char* text);  // text.cc
 void HpglLT(PlotState& ps, const char* text);  // pens.cc
 void HpglOF(PlotState& ps, const char* text);  // output.cc
 void HpglPA(PlotState& ps, const char* text);  // motion.cc
+void HpglPB(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglPC(PlotState& ps, const char* text);  // pens.cc
 void HpglPD(PlotState& ps, const char* text);  // motion.cc
 void HpglPG(PlotState& ps, const char* text);  // output.cc
@@ -44,7 +51,10 @@ void HpglSA(PlotState& ps, const char* text);  // text.cc
 void HpglSC(PlotState& ps, const char* text);  // scaling.cc
 void HpglSD(PlotState& ps, const char* text);  // text.cc
 void HpglSI(PlotState& ps, const char* text);  // text.cc
+void HpglSL(PlotState& ps, const char* text);  // labels_plot.cc
+void HpglSM(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSP(PlotState& ps, const char* text);  // pens.cc
+void HpglSR(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSS(PlotState& ps, const char* text);  // text.cc
 
 /// The handler of a mnemonic (first two characters compared), or nullptr.

@@ -21,13 +21,19 @@ struct CommandRow {
 // Alphabetical; the first match wins.
 constexpr CommandRow kCommands[] = {
     {"AD", HpglAD},
+    {"BL", HpglBL},
+    {"CA", HpglCA},
     {"CI", HpglCI},
     {"CP", HpglCP},
     {"CR", HpglCR},
+    {"CS", HpglCS},
     {"DI", HpglDI},
+    {"DR", HpglDR},
     {"DT", HpglDT},
+    {"DV", HpglDV},
     {"EP", HpglEP},
     {"ER", HpglER},
+    {"ES", HpglES},
     {"FP", HpglFP},
     {"FT", HpglFT},
     {"IN", HpglIN},
@@ -39,6 +45,7 @@ constexpr CommandRow kCommands[] = {
     {"LT", HpglLT},
     {"OF", HpglOF},
     {"PA", HpglPA},
+    {"PB", HpglPB},
     {"PC", HpglPC},
     {"PD", HpglPD},
     {"PG", HpglPG},
@@ -52,10 +59,13 @@ constexpr CommandRow kCommands[] = {
     {"SC", HpglSC},
     {"SD", HpglSD},
     {"SI", HpglSI},
+    {"SL", HpglSL},
+    {"SM", HpglSM},
     {"SP", HpglSP},
+    {"SR", HpglSR},
     {"SS", HpglSS},
 };
-static_assert(std::size(kCommands) == 34, "the interpreter knows 34 commands");
+static_assert(std::size(kCommands) == 44, "the interpreter knows 44 commands");
 
 // Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
 // index instead of a walk through the table.

@@ -32,7 +32,7 @@ class PsCanvas final : public PlotCanvas {
   void LineWidth(double width) override;
   void LineWidthDefault() override;
   void Dash(const double* lengths, int count, bool bare) override;
-  void Font(const char* name, int size) override;
+  void Font(const char* name, double size) override;
   void CharMove(double dx, double dy) override;
   void Label(const char* text, const LabelPlacement& place) override;
   void RasterProcs() override;
