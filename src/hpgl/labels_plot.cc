@@ -23,6 +23,14 @@ constexpr double kCellPerPt = 0.6;
 constexpr double kLinePerHeight = 2.0;
 // Label height used for placement, per pt of font size (as LB).
 constexpr double kLabelHeightPerPt = 0.67;
+// Extra space and slant beyond these describe no readable text; they are
+// held here so that no page coordinate leaves what a renderer can hold.
+constexpr float kExtraMax = 100.0f;   // cells or lines
+constexpr float kSlantMax = 100.0f;   // tangent: 89.4 degrees
+constexpr double kExtraPtMax = 1000.0;  // pt added after a character
+
+constexpr double kFontPtMax = 10000.0;  // largest relative font size, pt
+
 // DR's direction is written with one decimal: it is scaled to this larger
 // component so that the angle survives.
 constexpr double kDirectionScale = 1000.0;
@@ -67,14 +75,20 @@ double LabelSizePt(PlotState& ps) {
   double width = 0, height = 0;
   relative_cell(ps, width, height);
   double size = round_to(width * kFontPtPerCm, 0.01);
-  // A font scaled by 0 cannot show or measure text.
-  if (!(size >= 0.01) || !std::isfinite(size)) size = size > 0 ? 1e6 : 0.01;
+  // A font scaled by 0 cannot show or measure text, and glyphs of some
+  // metres are beyond what the PDF and PNG renderer holds.
+  if (!(size >= 0.01)) size = 0.01;
+  if (!(size <= kFontPtMax)) size = kFontPtMax;
   ps.labelPt = size;
   ps.charW = static_cast<float>(width);
   ps.charH = static_cast<float>(height);
   const int whole = PlotTrunc(size);
   ps.fontSize = whole != 0 ? whole : 1;
   return size;
+}
+
+double ExtraAdvancePt(double extra) {
+  return std::fmax(-kExtraPtMax, std::fmin(kExtraPtMax, extra));
 }
 
 void NoteLabelFont(PlotState& ps, const char* name, double size) {
@@ -182,7 +196,7 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
         place.dx = (1 - h) * ox;
       }
       if (ps.extraSpace != 0) {
-        place.extra = ps.extraSpace * cell;
+        place.extra = ExtraAdvancePt(ps.extraSpace * cell);
         place.dx += place.widthFactor * static_cast<double>(portion.size()) * place.extra;
       }
       Canvas(ps).Label(portion.c_str(), place);
@@ -315,9 +329,8 @@ void HpglES(PlotState& ps, const char* text) {
   ItemReader items(frame.text());
   if (items.HasItem() && !items.ReadFloat(spaces)) return;
   if (items.HasItem() && !items.ReadFloat(lines)) return;
-  if (!std::isfinite(spaces) || !std::isfinite(lines)) return;
-  ps.extraSpace = spaces;
-  ps.extraLine = lines;
+  ps.extraSpace = std::fmax(-kExtraMax, std::fmin(kExtraMax, spaces));
+  ps.extraLine = std::fmax(-kExtraMax, std::fmin(kExtraMax, lines));
 }
 
 // Slant: the tangent of the angle the characters lean right; none is 0.
@@ -326,7 +339,7 @@ void HpglSL(PlotState& ps, const char* text) {
   float slant = 0;
   ItemReader items(frame.text());
   if (items.HasItem() && !items.ReadFloat(slant)) return;
-  if (std::isfinite(slant)) ps.slant = slant;
+  ps.slant = std::fmax(-kSlantMax, std::fmin(kSlantMax, slant));
 }
 
 // Standard and alternate character set by number.

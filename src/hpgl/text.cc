@@ -308,7 +308,7 @@ void DrawLabel(PlotState& ps, const char* text) {
   // (Courier's advance, 0.6 of the font size); placement counts it in.
   place.slant = ps.slant;
   if (ps.extraSpace != 0) {
-    place.extra = ps.extraSpace * 0.6 * ps.fontSize;
+    place.extra = ExtraAdvancePt(ps.extraSpace * 0.6 * ps.fontSize);
     place.dx += place.widthFactor * static_cast<double>(std::strlen(label)) * place.extra;
   }
   Canvas(ps).Label(label, place);

@@ -37,6 +37,10 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped);
 /// there already on this page.
 void EnsureLabelFont(PlotState& ps, int slot);
 
+/// The extra advance after each character (ES), pt, held within what a
+/// page can show.
+[[nodiscard]] double ExtraAdvancePt(double extra);
+
 /// Records the font a handler just put on the canvas.
 void NoteLabelFont(PlotState& ps, const char* name, double size);
 
