@@ -182,7 +182,8 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   int portionSet = ps.activeSet;
   auto flush = [&]() {
     if (portion.empty()) return;
-    EnsureLabelFont(ps, portionSet);
+    // Command files keep the font that SS or SA chose.
+    EnsureLabelFont(ps, mapped ? portionSet : ps.fontSlot);
     if (path == 0) {
       double x = 0, y = 0;
       page_point(along, lines, x, y);

@@ -179,6 +179,10 @@ TEST(TextPlot, TextPath) {
        font + "70.87 70.87 moveto\n(A) show \n70.87 49.60 moveto\n"},
       {"DV 3 upward", true, Page({"PU 1000,1000", "DV 3"}), {"LBAB"},
        font + "70.87 70.87 moveto\n(A) show \n70.87 92.13 moveto\n(B) show \n70.87 113.40 moveto\n"},
+      // Command files keep the alternate font SA chose (Courier 12 pt, lines
+      // 2 x 12 x 0.014108 x 1.316 cm = 12.63 pt apart), not the Times of SD.
+      {"command file after SA", false, Page({"PU 0,0", "SD 2,1,7,5", "SA", "DV 1"}), {"LBAB"},
+       "0.00 0.00 moveto\n(A) show \n0.00 -12.63 moveto\n(B) show \n0.00 0.00 moveto\n"},
       {"DV out of range keeps the path", true, Page({"PU 1000,1000", "DV 1"}), {"DV 4", "LBA"},
        font + "70.87 70.87 moveto\n(A) show \n70.87 70.87 moveto\n"},
   });
