@@ -164,10 +164,11 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   const double ox = origin > 10 ? s / 6 : 0.0;
   const double oy = origin > 10 ? s / 4 : 0.0;
   // Whether the pen stays at the end of the text, so that the next label
-  // continues it; otherwise it returns to where the label began.
-  static constexpr int kEndSide[4] = {0, 2, 2, 0};  // h for paths 0, 2; v for 1, 3
-  const bool concatenates =
-      across ? (path == 0 ? h == 0 : h == 2) : v == kEndSide[path];
+  // continues it; otherwise it returns to where the label began. Text
+  // running right does so when the label origin is at its start; characters
+  // set one by one along another path always continue, as the columns of
+  // vertical labels on plotters do.
+  const bool concatenates = path != 0 || h == 0;
 
   const double startX = ps.penX, startY = ps.penY;
   double along = 0, lines = 0;  // cursor: along the path, across in pt

@@ -168,23 +168,26 @@ TEST(TextPlot, TerminatorMode) {
   });
 }
 
-// DV 1 stacks characters 21.26 pt apart downward; the pen returns unless
-// the label origin is at the top (3, 6, 9).
+// DV 1 stacks characters 21.26 pt apart downward; the pen stays after the
+// last one, whatever the label origin, and a line feed goes one 12 pt cell
+// to the left.
 TEST(TextPlot, TextPath) {
   const std::string font = "/Courier findfont 20 scalefont setfont\n";
   ExpectTextCases({
       {"DV 1", true, Page({"PU 1000,1000", "DV 1"}), {"LBAB"},
-       font + "70.87 70.87 moveto\n(A) show \n70.87 49.60 moveto\n(B) show \n70.87 70.87 moveto\n"},
-      {"DV 1 with LO 3 continues", true, Page({"PU 1000,1000", "DV 1", "LO 3"}), {"LBA"},
+       font + "70.87 70.87 moveto\n(A) show \n70.87 49.60 moveto\n(B) show \n70.87 28.34 moveto\n"},
+      {"DV 1 with LO 5", true, Page({"PU 1000,1000", "DV 1", "LO 5"}), {"LBA"},
        font + "70.87 70.87 moveto\n(A) show \n70.87 49.60 moveto\n"},
+      {"DV 1 line feed", true, Page({"PU 1000,1000", "DV 1"}), {"LBA\nB"},
+       font + "70.87 70.87 moveto\n(A) show \n58.87 49.60 moveto\n(B) show \n58.87 28.34 moveto\n"},
       {"DV 3 upward", true, Page({"PU 1000,1000", "DV 3"}), {"LBAB"},
        font + "70.87 70.87 moveto\n(A) show \n70.87 92.13 moveto\n(B) show \n70.87 113.40 moveto\n"},
+      {"DV out of range keeps the path", true, Page({"PU 1000,1000", "DV 1"}), {"DV 4", "LBA"},
+       font + "70.87 70.87 moveto\n(A) show \n70.87 49.60 moveto\n"},
       // Command files keep the alternate font SA chose (Courier 12 pt, lines
       // 2 x 12 x 0.014108 x 1.316 cm = 12.63 pt apart), not the Times of SD.
       {"command file after SA", false, Page({"PU 0,0", "SD 2,1,7,5", "SA", "DV 1"}), {"LBAB"},
-       "0.00 0.00 moveto\n(A) show \n0.00 -12.63 moveto\n(B) show \n0.00 0.00 moveto\n"},
-      {"DV out of range keeps the path", true, Page({"PU 1000,1000", "DV 1"}), {"DV 4", "LBA"},
-       font + "70.87 70.87 moveto\n(A) show \n70.87 70.87 moveto\n"},
+       "0.00 0.00 moveto\n(A) show \n0.00 -12.63 moveto\n(B) show \n0.00 -25.27 moveto\n"},
   });
 }
 
