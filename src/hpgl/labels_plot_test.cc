@@ -130,7 +130,8 @@ TEST(TextPlot, ControlCharacters) {
   });
 }
 
-// Roman-8 is the standard set; CS and CA 14 choose ISO 8859-1. Label codes:
+// Roman-8 is the standard set; CS and CA 14 choose ISO 8859-1, 7 the 7-bit
+// Roman-8 extensions. Label codes:
 // a umlaut 217, micro 157, o umlaut 240 (the re-encoded fonts).
 TEST(TextPlot, CharacterSets) {
   const std::string font = "/Courier findfont 20 scalefont setfont\n";
@@ -149,6 +150,13 @@ TEST(TextPlot, CharacterSets) {
               "82.87 70.87 moveto\n(\320) show \n94.87 70.87 moveto\n"},
       {"AD names the alternate set", true, Page({"PU 1000,1000", "AD 1,14", "SA"}), {"LB\xe4"},
        font + "70.87 70.87 moveto\n(\331) show \n82.87 70.87 moveto\n"},
+      // HP-GL set 7: "A" is Roman-8 193, e circumflex (222); "3" is 179, the
+      // degree sign, which the fonts show as the ring accent (202).
+      {"set 7", true, Page({"PU 1000,1000", "CS 7"}), {"LBA3 "},
+       font + "70.87 70.87 moveto\n(\336\312 ) show \n106.87 70.87 moveto\n"},
+      {"stand-ins", true, Page({"PU 1000,1000", "CS 14"}), {"LB\xb0\xad", "CS", "LB\xfc\xeb"},
+       font + "70.87 70.87 moveto\n(\312-) show \n94.87 70.87 moveto\n"
+              "94.87 70.87 moveto\n( S) show \n118.87 70.87 moveto\n"},
       {"codes 128 to 159 show nothing", true, kPen, {"LBA\x85"},
        font + "70.87 70.87 moveto\n(A) show \n82.87 70.87 moveto\n"},
   });

@@ -41,6 +41,7 @@ constexpr int kOutPageOpen = 3;     ///< page header written; drawing goes to ps
 /// What the upper half of a character set shows (CS, CA).
 constexpr int kSetRoman8 = 0;  ///< HP Roman-8, a plotter's own set
 constexpr int kSetLatin1 = 1;  ///< ISO 8859-1
+constexpr int kSetRoman8Ext = 2;  ///< HP-GL set 7: ASCII codes show Roman-8's upper half
 
 /// One font: HP-GL/2 attributes and the PostScript font name.
 struct FontDef {

@@ -22,11 +22,13 @@ void DrawLabel(PlotState& ps, const char* text);
 /// the text already holds label codes.
 void DrawLabelRuns(PlotState& ps, const char* text, bool mapped);
 
-/// The set that a CS or CA number selects (kSetRoman8 or kSetLatin1).
+/// The set that a CS or CA number selects (kSetRoman8, kSetLatin1 or
+/// kSetRoman8Ext).
 [[nodiscard]] int CharSetOfNumber(int number);
 
 /// The label code that shows byte `c` of character set `set`, or 0 when the
-/// label encoding has no such character. Bytes below 128 are themselves.
+/// label encoding has no such character. Bytes below 128 are themselves
+/// (in set 7, only the blank and the control codes).
 [[nodiscard]] unsigned char LabelCodeInSet(int set, unsigned char c);
 
 /// Font size of labels in pt: the one SR asks for from the present P1 and
