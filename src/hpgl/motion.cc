@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hpgl/hpgl_internal.h"
+#include "hpgl/text_internal.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void HpglIN(PlotState& ps, const char* text) {
   ps.dirRun = 1.0f;
   ps.dirRise = 0;
   ps.labelOrigin = 1;
+  PlotTextReset(ps);
   if (ps.plotFile) GeomPlotFileIN(ps);
   if (ps.outState < kOutInitialised) ps.outState = kOutInitialised;
 }
@@ -103,6 +105,7 @@ void HpglPD(PlotState& ps, const char* text) {
       ps.userX = static_cast<float>(x);
       ps.userY = static_cast<float>(y);
     }
+    if (ps.symbolChar != 0) PlotSymbolAt(ps);
     drawn = true;
   }
   if (!ps.polyMode && drawn) ps.pathState = 2;
@@ -143,6 +146,7 @@ void HpglPU(PlotState& ps, const char* text) {
       ps.userX = x;
       ps.userY = y;
     }
+    if (ps.symbolChar != 0) PlotSymbolAt(ps);
     moved = true;
   }
   if (!ps.polyMode && moved) ps.pathState = 1;

@@ -39,6 +39,11 @@ constexpr int kOutInitialised = 1;  ///< IN has run, no header in the current fi
 constexpr int kOutBetweenPages = 2; ///< header written (or previous EPS done), no page open
 constexpr int kOutPageOpen = 3;     ///< page header written; drawing goes to psOut
 
+/// What the upper half of a character set shows (CS, CA).
+constexpr int kSetRoman8 = 0;  ///< HP Roman-8, a plotter's own set
+constexpr int kSetLatin1 = 1;  ///< ISO 8859-1
+constexpr int kSetRoman8Ext = 2;  ///< HP-GL set 7: ASCII codes show Roman-8's upper half
+
 /// One font: HP-GL/2 attributes and the PostScript font name.
 struct FontDef {
   int symbolSet;  ///< e.g. 341
@@ -143,6 +148,25 @@ struct PlotState {
   FontDef fontTable[kFontCount] = {
       kInitialFonts[0], kInitialFonts[1], kInitialFonts[2], kInitialFonts[3],
       kInitialFonts[4], kInitialFonts[5], kInitialFonts[6], kInitialFonts[7]};
+  // Relative size, direction, spacing, slant, path and character sets of
+  // labels (SR, DR, ES, SL, DV, CS/CA); the label buffer (BL) and the
+  // symbol of symbol mode (SM).
+  bool relSize = false;               ///< SR in force: the size follows P1 and P2
+  float relSizeW = 0, relSizeH = 0;   ///< SR width and height, % of P2 - P1
+  double labelPt = 0;                 ///< font size SR chose, pt; 0: fontSize
+  float extraSpace = 0, extraLine = 0;  ///< ES: cells added between characters, lines
+  float slant = 0;                    ///< SL: tangent of the slant angle
+  int textPath = 0;                   ///< DV: 0 right, 1 down, 2 left, 3 up
+  int charSet[2] = {kSetRoman8, kSetRoman8};  ///< standard (CS) and alternate (CA) set
+  int activeSet = 0;                  ///< plot files: 0 standard, 1 alternate set in use
+  char labelTerm = 3;                 ///< plot files: the DT terminator
+  bool termPrinted = false;           ///< plot files: DT mode 0, the terminator is shown
+  std::string labelBuffer;            ///< BL text, control characters kept
+  char symbolChar = 0;                ///< SM character; 0: symbol mode off
+  /// The font a plot-file label last chose on the canvas, and on which page.
+  char labelFontName[kFontNameMax] = {};
+  double labelFontPt = 0;
+  int labelFontPage = -1;
   /// Console stream for the one line AD prints; standard output in a run.
   std::FILE* consoleOut = stdout;
   /// Resolution of PNG pages, dots per inch (option -r).

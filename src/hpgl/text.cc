@@ -3,8 +3,10 @@
 // the prolog re-encodes, so accented letters are written by their codes there.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "hpgl/hpgl_internal.h"
+#include "hpgl/text_internal.h"
 
 namespace {
 
@@ -84,11 +86,13 @@ void label_string(const char* text, char (&out)[kTextMax]) {
   out[n] = '\0';
 }
 
+}  // namespace
+
 // The direction operands of "atan": rise and run as written. Both written as
 // zero would leave atan without an angle, and magnitudes beyond what the
 // writer keeps would change the angle; such a pair is scaled to a largest
 // component of 1, and (0, 0) turns nothing.
-void turn_operands(const PlotState& ps, double& rise, double& run) {
+void TurnOperands(const PlotState& ps, double& rise, double& run) {
   rise = ps.dirRise;
   run = ps.dirRun;
   const double big = std::fmax(std::fabs(rise), std::fabs(run));
@@ -104,16 +108,28 @@ void turn_operands(const PlotState& ps, double& rise, double& run) {
   }
 }
 
+namespace {
+
 // Makes `size` the font size and writes "/name findfont size scalefont
 // setfont" for a font of the table. A font scaled by 0 cannot show or measure
 // any text (PostScript rejects both), so a size that came out as 0 is 1.
 void select_font(PlotState& ps, int entry, int size) {
   ps.fontSize = size != 0 ? size : 1;
   Canvas(ps).Font(ps.fontTable[entry].name, ps.fontSize);
+  NoteLabelFont(ps, ps.fontTable[entry].name, ps.fontSize);
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
+// A plot file's SS and SA choose the standard or alternate character set and
+// its font; the size stays.
 void use_slot(PlotState& ps, int slot) {
+  if (ps.plotFile) {
+    ps.fontSlot = slot;
+    ps.activeSet = slot;
+    return;
+  }
+  ps.relSize = false;
+  ps.labelPt = 0;
   const int height = ps.fontTable[slot].height;
   ps.charW = static_cast<float>(height * kCharCmPerPt);
   ps.charH = static_cast<float>(ps.charW * kCharAspect);
@@ -158,8 +174,10 @@ int define_slot(PlotState& ps, int slot, const char* text) {
   return -1;
 }
 
+}  // namespace
+
 // Strokes pending segments and makes sure the text has a current point.
-void text_start(PlotState& ps) {
+void TextStart(PlotState& ps) {
   if (ps.pathState == 2) {
     Canvas(ps).Stroke();
     ps.pathState = 0;
@@ -170,11 +188,26 @@ void text_start(PlotState& ps) {
   }
 }
 
+namespace {
+
+// A plot file's SD and AD name the character set of their slot even when no
+// catalogue font has the other attributes.
+void note_symbol_set(PlotState& ps, int slot, const char* text) {
+  ItemReader items(text);
+  for (int pair = 0; pair < 7; ++pair) {
+    int kind = 0;
+    float value = 0;
+    if (!items.ReadInt(kind) || !items.ReadFloat(value)) return;
+    if (kind == 1) ps.charSet[slot] = CharSetOfNumber(PlotTrunc(value));
+  }
+}
+
 }  // namespace
 
 // Alternate font definition; reports the chosen catalogue entry.
 void HpglAD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "AD", text);
+  if (ps.plotFile) note_symbol_set(ps, 1, frame.text());
   const int entry = define_slot(ps, 1, frame.text());
   if (entry >= 0 && ps.consoleOut != nullptr) {
     std::fprintf(ps.consoleOut, "Alternate Font = %d\n", entry);
@@ -186,7 +219,7 @@ void HpglAD(PlotState& ps, const char* text) {
 // (half the font size across, 1.2 times it up); the pen position stays.
 void HpglCP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "CP", text);
-  text_start(ps);
+  TextStart(ps);
   float spaces = 0;
   float lines = -1;
   ItemReader items(frame.text());
@@ -216,23 +249,44 @@ void HpglDI(PlotState& ps, const char* text) {
   if (items.ReadFloat(rise)) ps.dirRise = rise;
 }
 
-// Label terminator: the reader acts on it; here only the copy line.
+// Label terminator: the reader acts on it; here only the copy line. A plot
+// file's DT also says whether the terminator is shown: "t,mode", where mode
+// 0 shows it and 1 (the default) does not.
 void HpglDT(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "DT", text, FrameKind::kNoPage);
-  (void)frame;
+  if (!ps.plotFile) return;
+  const char* t = frame.text();
+  ps.labelTerm = t[0] != '\0' && t[0] != ';' ? t[0] : '\3';
+  ps.termPrinted = false;
+  if (t[0] != '\0' && t[1] == ',') {
+    int mode = 1;
+    if (ScanLeadingInt(t + 2, mode)) ps.termPrinted = mode == 0;
+  }
 }
 
 // Label: shows the text at the current point, placed by the label origin and
 // turned by the label direction. The pen position stays.
 void HpglLB(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LB", text);
+  DrawLabel(ps, frame.text());
+}
+
+void DrawLabel(PlotState& ps, const char* text) {
+  if (ps.plotFile) {
+    DrawLabelRuns(ps, text, true);
+    return;
+  }
   char label[kTextMax];
-  label_string(frame.text(), label);
-  text_start(ps);
+  label_string(text, label);
+  if (ps.textPath != 0) {
+    DrawLabelRuns(ps, label, false);
+    return;
+  }
+  TextStart(ps);
 
   LabelPlacement place;
   place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
-  if (place.turned) turn_operands(ps, place.rise, place.run);
+  if (place.turned) TurnOperands(ps, place.rise, place.run);
 
   // The reference point: h = 0, 1, 2 for left, centre, right and v = 0, 1, 2
   // for bottom, middle, top of the text; codes above 10 keep a margin.
@@ -249,6 +303,13 @@ void HpglLB(PlotState& ps, const char* text) {
     if (place.dyWritten) place.dy = (1 - v) * oy - v * s * 0.5;
     place.widthFactor = -0.5 * h;
     place.dx = (1 - h) * ox;
+  }
+  // ES: extra space after every character, a part of the character cell
+  // (Courier's advance, 0.6 of the font size); placement counts it in.
+  place.slant = ps.slant;
+  if (ps.extraSpace != 0) {
+    place.extra = ExtraAdvancePt(ps.extraSpace * 0.6 * ps.fontSize);
+    place.dx += place.widthFactor * static_cast<double>(std::strlen(label)) * place.extra;
   }
   Canvas(ps).Label(label, place);
 }
@@ -269,6 +330,7 @@ void HpglSA(PlotState& ps, const char* text) {
 // Standard font definition.
 void HpglSD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SD", text);
+  if (ps.plotFile) note_symbol_set(ps, 0, frame.text());
   (void)define_slot(ps, 0, frame.text());
 }
 
@@ -281,6 +343,8 @@ void HpglSI(PlotState& ps, const char* text) {
   ps.charW = width;
   if (!items.ReadFloat(height)) return;
   ps.charH = height;
+  ps.relSize = false;
+  ps.labelPt = 0;
   // 25 mm of font size per cm of character width.
   select_font(ps, ps.fontSlot == 1 ? 1 : 0, PlotTrunc(ps.charW * 25.0 * kPtPerMm));
 }

@@ -368,7 +368,7 @@ class CairoCanvas final : public FileCanvas {
     cairo_rotate(cr_, degrees * M_PI / 180);
   }
 
-  void Font(const char* name, int size) override {
+  void Font(const char* name, double size) override {
     if (cr_ == nullptr) return;
     const FaceName* face = &kFaces[0];
     for (const FaceName& f : kFaces) {
@@ -384,7 +384,7 @@ class CairoCanvas final : public FileCanvas {
     cairo_font_options_destroy(options);
     // Glyphs stand upright in the y-up user space; a size of 0 could not be
     // inverted and shows nothing anyway.
-    const double s = size != 0 ? size : 1;
+    const double s = size != 0 ? as_written(size, 2) : 1;
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, s, -s);
     cairo_set_font_matrix(cr_, &matrix);
@@ -413,7 +413,7 @@ class CairoCanvas final : public FileCanvas {
       const double dy = extents.y_advance + (place.dyWritten ? as_written(place.dy, 2) : 0);
       cairo_rel_move_to(cr_, dx, dy);
     }
-    cairo_show_text(cr_, utf8.c_str());
+    ShowText(text, utf8, place);
     if (place.turned) Restore();
   }
 
@@ -442,6 +442,30 @@ class CairoCanvas final : public FileCanvas {
   static double Colour(double v) {
     if (!(v > 0)) return 0;
     return v > 1 ? 1 : v;
+  }
+
+  // Shows a label, sheared by its slant and spread by its extra advance as
+  // the PostScript page's makefont and ashow do.
+  void ShowText(const char* text, const std::string& utf8, const LabelPlacement& place) {
+    cairo_matrix_t font;
+    cairo_get_font_matrix(cr_, &font);
+    const double slant = as_written(place.slant, 4);
+    if (slant != 0) {
+      cairo_matrix_t sheared = font;
+      sheared.xy += slant * font.yy;
+      cairo_set_font_matrix(cr_, &sheared);
+    }
+    const double extra = as_written(place.extra, 2);
+    if (extra == 0) {
+      cairo_show_text(cr_, utf8.c_str());
+    } else {
+      for (const char* p = text; *p != '\0'; ++p) {
+        const char one[2] = {*p, '\0'};
+        cairo_show_text(cr_, label_utf8(one).c_str());
+        if (cairo_has_current_point(cr_)) cairo_rel_move_to(cr_, extra, 0);
+      }
+    }
+    if (slant != 0) cairo_set_font_matrix(cr_, &font);
   }
 
   // gsave: the graphics state and, as in PostScript, the path with it.

@@ -197,7 +197,7 @@ struct State {
   double width = 1;
   std::string dash = "[] 0 d";
   int font = 0;
-  int fontSize = 0;
+  double fontSize = 0;
   int clips = 0;  // clip brackets ("q ... W n") opened at this level
   int cap = 1, join = 0;
   double miterLimit = 10;
@@ -461,7 +461,7 @@ class PdfCanvas final : public FileCanvas {
     content_ += '\n';
   }
 
-  void Font(const char* name, int size) override {
+  void Font(const char* name, double size) override {
     if (!pageOpen_) return;
     int font = 0;
     for (int k = 0; k < kFontCount; ++k) {
@@ -509,12 +509,18 @@ class PdfCanvas final : public FileCanvas {
     // The text matrix: the label's direction within the turned system.
     const double* m = state_.m;
     const double ta = m[0] * cos_a + m[2] * sin_a, tb = m[1] * cos_a + m[3] * sin_a;
-    const double tc = -m[0] * sin_a + m[2] * cos_a, td = -m[1] * sin_a + m[3] * cos_a;
+    double tc = -m[0] * sin_a + m[2] * cos_a, td = -m[1] * sin_a + m[3] * cos_a;
+    // A slant shears the glyphs: text space's y axis leans by its tangent.
+    const double slant = as_written(place.slant, 4);
+    tc += slant * ta;
+    td += slant * tb;
+    // Extra advance after every character, as PostScript's ashow adds it.
+    const double extra = as_written(place.extra, 2);
     std::string& c = content_;
     c += "BT /F";
     c += static_cast<char>('0' + state_.font);
     c += ' ';
-    put_number(c, state_.fontSize, 0);
+    put_number(c, as_written(state_.fontSize, 2), 2);
     c += " Tf ";
     put_number(c, ta, 6);
     c += ' ';
@@ -527,7 +533,12 @@ class PdfCanvas final : public FileCanvas {
     put_number(c, x, 3);
     c += ' ';
     put_number(c, y, 3);
-    c += " Tm (";
+    c += " Tm ";
+    if (extra != 0) {
+      put_number(c, extra, 2);
+      c += " Tc ";
+    }
+    c += '(';
     for (char ch : shown) {
       const auto u = static_cast<unsigned char>(ch);
       if (ch == '(' || ch == ')' || ch == '\\') {
@@ -541,11 +552,11 @@ class PdfCanvas final : public FileCanvas {
         c += ch;
       }
     }
-    c += ") Tj ET\n";
+    c += extra != 0 ? ") Tj 0 Tc ET\n" : ") Tj ET\n";
     // show moves the current point by the text's width; a turned label
     // leaves it where it was (the PostScript text restores it).
     if (!place.turned) {
-      double ax = width, ay = 0;
+      double ax = width + extra * static_cast<double>(shown.size()), ay = 0;
       MapVector(ax, ay);
       path_.x = x + ax;
       path_.y = y + ay;

@@ -39,6 +39,10 @@ struct LabelPlacement {
   double dy = 0;
   double widthFactor = 0;
   double dx = 0;
+  /// Glyphs leaning by this tangent of the angle from upright (0: upright).
+  double slant = 0;
+  /// Points added after every character (0: the font's own advance).
+  double extra = 0;
 };
 
 /// One raster of cell rows: `rows` rows of `rowBytes` bytes, first row at
@@ -112,7 +116,8 @@ class PlotCanvas {
   virtual void Rotate(double x, double y, int degrees) = 0;
 
   // --- Text ----------------------------------------------------------------
-  virtual void Font(const char* name, int size) = 0;
+  /// Selects a font at `size` pt; a size with a fraction keeps 2 decimals.
+  virtual void Font(const char* name, double size) = 0;
   /// Moves the current point by (dx, dy), 2 decimals.
   virtual void CharMove(double dx, double dy) = 0;
   /// Shows `text` (bytes in the label encoding) at the current point.

@@ -3,6 +3,7 @@
 // text reaches the page, and through the number formatter.
 #include "render/ps_canvas.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -254,9 +255,16 @@ void PsCanvas::Rotate(double x, double y, int degrees) {
   Write(line.Int(degrees).Add(" rotate\n"));
 }
 
-void PsCanvas::Font(const char* name, int size) {
+void PsCanvas::Font(const char* name, double size) {
   NumText line;
-  line.Add('/').Add(name).Add(" findfont ").Int(size);
+  line.Add('/').Add(name).Add(" findfont ");
+  // Whole sizes (all that command files choose, up to the largest int)
+  // keep their integer form.
+  if (std::fabs(size) < 1e18 && size == std::floor(size)) {
+    line.Int(static_cast<long long>(size));
+  } else {
+    line.Fixed(PsNum(size), 2);
+  }
   Write(line.Add(" scalefont setfont\n"));
 }
 
@@ -288,9 +296,22 @@ void PsCanvas::Label(const char* text, const LabelPlacement& place) {
   }
   // A label of any length goes out whole: the quoted text is not held in a
   // line of bounded size.
-  Write("(");
+  // A slant shears the glyphs of this label only: the font in use before
+  // is left on the stack and set again after the text.
+  if (place.slant != 0) {
+    line.Clear().Add("currentfont dup [1 0 ").Fixed(PsNum(place.slant), 4);
+    Write(line.Add(" 1 0 0] makefont setfont\n"));
+  }
+  if (place.extra != 0) {
+    line.Clear().Fixed(PsNum(place.extra), 2);
+    Write(line.Add(" 0 ("));
+  } else {
+    Write("(");
+  }
   Write(quoted.c_str());
-  Write(place.turned ? ") show grestore\n" : ") show \n");
+  Write(place.extra != 0 ? ") ashow" : ") show");
+  if (place.slant != 0) Write(" setfont");
+  Write(place.turned ? " grestore\n" : " \n");
 }
 
 void PsCanvas::RasterProcs() { Write(kRasterProcs); }

@@ -35,7 +35,7 @@ class PsCanvas final : public PlotCanvas {
   void Dash(const double* lengths, int count, bool bare) override;
   void LineStyle(int cap, int join, double miterLimit) override;
   void Rotate(double x, double y, int degrees) override;
-  void Font(const char* name, int size) override;
+  void Font(const char* name, double size) override;
   void CharMove(double dx, double dy) override;
   void Label(const char* text, const LabelPlacement& place) override;
   void RasterProcs() override;

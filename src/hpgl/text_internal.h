@@ -1,0 +1,56 @@
+// Shared by the label handlers: the page's current point for text, the turn
+// of a label, the label paths of command and plot files, character sets,
+// the font of plot-file labels and symbol mode.
+#ifndef KORVID_HPGL_TEXT_INTERNAL_H_
+#define KORVID_HPGL_TEXT_INTERNAL_H_
+
+#include "hpgl/hpgl_internal.h"
+
+/// Strokes pending segments and makes sure the text has a current point.
+void TextStart(PlotState& ps);
+
+/// The operands of "atan" that turn a label: rise and run, scaled when the
+/// one-decimal form could not hold them.
+void TurnOperands(const PlotState& ps, double& rise, double& run);
+
+/// Draws a label as LB does, for either kind of input.
+void DrawLabel(PlotState& ps, const char* text);
+
+/// Draws a label whose control characters move the pen as on a plotter
+/// (CR, LF, BS, SO, SI) along the label's path (DV). `mapped`: bytes of the
+/// upper half are read in the selected character set (plot files); otherwise
+/// the text already holds label codes.
+void DrawLabelRuns(PlotState& ps, const char* text, bool mapped);
+
+/// The set that a CS or CA number selects (kSetRoman8, kSetLatin1 or
+/// kSetRoman8Ext).
+[[nodiscard]] int CharSetOfNumber(int number);
+
+/// The label code that shows byte `c` of character set `set`, or 0 when the
+/// label encoding has no such character. Bytes below 128 are themselves
+/// (in set 7, only the blank and the control codes).
+[[nodiscard]] unsigned char LabelCodeInSet(int set, unsigned char c);
+
+/// Font size of labels in pt: the one SR asks for from the present P1 and
+/// P2 while relative size is in force, otherwise `fontSize`.
+[[nodiscard]] double LabelSizePt(PlotState& ps);
+
+/// Puts the font of `slot` at the label size on the canvas unless it is
+/// there already on this page.
+void EnsureLabelFont(PlotState& ps, int slot);
+
+/// The extra advance after each character (ES), pt, held within what a
+/// page can show.
+[[nodiscard]] double ExtraAdvancePt(double extra);
+
+/// Records the font a handler just put on the canvas.
+void NoteLabelFont(PlotState& ps, const char* name, double size);
+
+/// The text settings that IN returns to their defaults.
+void PlotTextReset(PlotState& ps);
+
+/// Symbol mode: draws the SM character centred on the current point. The
+/// pen-motion code calls it at every point it reaches.
+void PlotSymbolAt(PlotState& ps);
+
+#endif  // KORVID_HPGL_TEXT_INTERNAL_H_
