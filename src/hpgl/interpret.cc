@@ -41,6 +41,7 @@ constexpr CommandRow kCommands[] = {
     {"PA", HpglPA},
     {"PC", HpglPC},
     {"PD", HpglPD},
+    {"PE", HpglPE},
     {"PG", HpglPG},
     {"PM", HpglPM},
     {"PR", HpglPR},
@@ -55,7 +56,7 @@ constexpr CommandRow kCommands[] = {
     {"SP", HpglSP},
     {"SS", HpglSS},
 };
-static_assert(std::size(kCommands) == 34, "the interpreter knows 34 commands");
+static_assert(std::size(kCommands) == 35, "the interpreter knows 35 commands");
 
 // Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
 // index instead of a walk through the table.
@@ -241,11 +242,10 @@ void HpglEmit(PlotState& ps, const NumText& command) {
 
 HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
                            const char* text, FrameKind kind)
-    : ps_(ps), nested_(kind != FrameKind::kPlain) {
-  if (text == nullptr) text = "";
-  std::size_t n = strnlen(text, kTextMax - 1);
-  std::memcpy(copy_, text, n);
-  copy_[n] = '\0';
+    : ps_(ps), nested_(kind != FrameKind::kPlain), text_(text != nullptr ? text : "") {
+  // Handlers only read their text, so it needs no copy of its own; a copy of
+  // a bounded size would drop the items beyond it.
+  text = text_;
   if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
   // The copy gets the text as received, not the shortened private copy.
   if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {

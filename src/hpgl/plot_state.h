@@ -153,6 +153,10 @@ struct PlotState {
   /// The command files being read (main input, include files): no output
   /// is ever opened over one of them.
   std::vector<std::string> commandFiles;
+  /// While set, every output file opened that did not exist before is
+  /// named in `createdFiles`.
+  bool recordCreated = false;
+  std::vector<std::string> createdFiles;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_
