@@ -53,6 +53,7 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
                  !FitsA4(page.lengthPt, page.widthPt) && page.lengthPt > 0 &&
                  page.widthPt > 0 && page.lengthPt <= kOwnPageMax &&
                  page.widthPt <= kOwnPageMax;
+  page.backToA4 = !eps && !page.ownSize && ps.lastPageOwnSize;
   return page;
 }
 
@@ -276,6 +277,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   } else {
     return keep_progress(0);
   }
+  ps.lastPageOwnSize = false;  // a new document starts on its first page's sheet
   ps.outState = kOutOpened;
   return 0;
 }
@@ -320,7 +322,9 @@ void BeginPage(PlotState& ps) {
   // scaled by 0 can neither show nor measure text, so such a size is 1.
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
   if (ps.fontSize == 0) ps.fontSize = 1;
-  Canvas(ps).PageStart(page_setup(ps, /*eps=*/false, ""));
+  const PageSetup page = page_setup(ps, /*eps=*/false, "");
+  Canvas(ps).PageStart(page);
+  ps.lastPageOwnSize = page.ownSize;
   ps.outState = kOutPageOpen;
 }
 

@@ -156,6 +156,8 @@ struct PlotState {
   /// While set, every output file opened that did not exist before is
   /// named in `createdFiles`.
   bool recordCreated = false;
+  /// The last page of the document had the plot area's own size.
+  bool lastPageOwnSize = false;
   std::vector<std::string> createdFiles;
 };
 

@@ -28,6 +28,8 @@ struct PageSetup {
   /// The page has the plot area's own size, unturned, origin at its lower
   /// left (as an EPS file has it), instead of the plot area centred on A4.
   bool ownSize = false;
+  /// An A4 page after a page of its own size: the sheet is set back to A4.
+  bool backToA4 = false;
 };
 
 /// Largest side of a page of its own size, pt (200 inches, the largest PDF

@@ -133,6 +133,10 @@ void PsCanvas::PageStart(const PageSetup& page) {
     Write("1 setlinecap\n");
     return;
   }
+  if (page.backToA4) {
+    line.Clear().Add("<< /PageSize [").Fixed(kA4WidthPt, 1).Add(' ').Fixed(kA4HeightPt, 1);
+    Write(line.Add("] >> setpagedevice\n"));
+  }
   Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
   // Centre the plot area on the A4 sheet, turned when it is landscape.
   line.Clear();

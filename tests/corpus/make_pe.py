@@ -89,14 +89,18 @@ def corpus(d):
         pe.pen(2 + k % 2)
         spiral(pe, 8000 + 17000 * (k % 2), 9000 + 17000 * (k // 2), 7000, 6, 1200)
         out += pe.bytes() + b"\r\n"
+    # The polygon starts where the pen is when PM0 comes: move there first.
     pe = PE(frac_bits=7)
     pe.move_abs(15000.5, 16000.25)
+    out += pe.bytes() + b"\r\n"
+    pe = PE(frac_bits=7)
+    pe.x, pe.y = 15000.5, 16000.25
     pts = [(15000.5 + 2500 * math.cos(2 * math.pi * i / 5 * 2),
             16000.25 + 2500 * math.sin(2 * math.pi * i / 5 * 2)) for i in range(1, 6)]
     for x, y in pts:
         pe.draw_rel(x, y)
     out += b"FT1;PM0;" + pe.bytes() + b"PM2;FP;EP;\r\n"
-    out += b"SP1;PA16000,34000;SI1.5,2;LBKorvid PE A0\x03;" + TRAILER
+    out += b"PU;SP1;PA16000,34000;SI1.5,2;LBKorvid PE A0\x03;" + TRAILER
     open(d + "/cad-a0.plt", "wb").write(out)
 
     # An A4 sheet in plotter units, pen changes inside PE, a raster block
@@ -113,7 +117,7 @@ def corpus(d):
     out += pe.bytes() + b"\r\n"
     raster = b"OFevil.eps;PA0,0;PD9999,9999;INOF" * 4
     out += b"\x1b%1A\x1b*r1A" + (b"\x1b*b%dW" % len(raster)) + raster + b"\x1b*rC\x1b%1B"
-    out += b"SP3;PA1000,6000;PD9000,6000;" + TRAILER
+    out += b"PU;SP3;PA1000,6000;PD9000,6000;" + TRAILER
     open(d + "/cad-a4-raster.plt", "wb").write(out)
 
 
