@@ -58,10 +58,14 @@ class PeDecoder {
         else if (c >= 95 && c <= 126) digit = static_cast<int>(c - 95), last = true;
       }
       if (digit >= 0) {
-        // Past 36 bits the number is lost anyway; the shift stays defined.
-        if (shift_ <= 36) acc_ |= static_cast<std::uint64_t>(digit) << shift_;
-        shift_ += sevenBit_ ? 5 : 6;
-        inNumber_ = true;
+        // Past 36 bits the number is lost anyway; the shift stops growing
+        // there, however long a number that never ends runs.
+        if (shift_ <= 36) {
+          acc_ |= static_cast<std::uint64_t>(digit) << shift_;
+          shift_ += sevenBit_ ? 5 : 6;
+        } else if (digit != 0) {
+          overflow_ = true;
+        }
         if (last) {
           const Event e = finish_number();
           if (e != Event::kEnd) return e;
@@ -87,18 +91,18 @@ class PeDecoder {
   void drop_partial() {
     acc_ = 0;
     shift_ = 0;
-    inNumber_ = false;
+    overflow_ = false;
     expect_ = Expect::kX;
   }
 
   // One number is complete; returns the item it completes, or kEnd when
   // more is needed.
   Event finish_number() {
-    const bool lost = shift_ > 36 || acc_ >= kNumberLimit;
+    const bool lost = overflow_ || acc_ >= kNumberLimit;
+    overflow_ = false;
     const std::uint64_t raw = acc_;
     acc_ = 0;
     shift_ = 0;
-    inNumber_ = false;
     // Sign in the lowest bit.
     const auto magnitude = static_cast<std::int64_t>(raw >> 1);
     const std::int64_t value = (raw & 1) ? -magnitude : magnitude;
@@ -141,7 +145,7 @@ class PeDecoder {
   Expect expect_ = Expect::kX;
   std::uint64_t acc_ = 0;
   int shift_ = 0;
-  bool inNumber_ = false;
+  bool overflow_ = false;
   std::int64_t xRaw_ = 0;
   bool xLost_ = false;
 

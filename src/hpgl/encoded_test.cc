@@ -50,6 +50,8 @@ TEST(Encoded, HandEncodedTexts) {
       {"x without its y", at0, {PE(k100 + k0 + k100)}, "7.0866 0.0000 rlineto\n"},
       {"beyond 32 bits loses its pair", at0, {PE("??????\xC0" + k0 + k100 + k0)},
        "7.0866 0.0000 rlineto\n"},
+      {"a high digit far beyond 32 bits loses its pair", at0,
+       {PE("????????G\xBF" + k0 + k100 + k0)}, "7.0866 0.0000 rlineto\n"},
       {"a flag without its value", at0, {PE(":=" + k100 + k200)}, "7.0866 14.1732 lineto\n"},
       {"fraction flag at the end", at0, {PE(k100 + k0 + ">")}, "7.0866 0.0000 rlineto\n"},
       {"fraction beyond 26 bits ignored", at0, {PE(">\xFB" + k100 + k0)},
