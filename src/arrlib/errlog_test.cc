@@ -22,6 +22,27 @@ TEST(ErrLogTest, FirstMessageOfARunHasTheBanner) {
   EXPECT_LT(r, 0);
 }
 
+// The library's text reaches whatever sink the program set, piece by piece,
+// and nothing of it goes to standard output meanwhile.
+std::string g_sunk;
+void sink_into_string(const char* text) { g_sunk += text; }
+
+TEST(ErrLogTest, MessagesGoToTheSinkTheProgramSet) {
+  g_sunk.clear();
+  ArrSetMessageSink(sink_into_string);
+  ErrStatus st;
+  testing::internal::CaptureStdout();
+  ArrReport(st, ArrCode::kReadMulOpen, "x.arr");
+  ErrReport(st, 0, "%s", std::string(5000, 'a').c_str());
+  const std::string stdout_text = testing::internal::GetCapturedStdout();
+  ArrSetMessageSink(nullptr);
+  EXPECT_EQ(stdout_text, "");
+  // A message is cut at 3999 characters before its line feed.
+  EXPECT_EQ(g_sunk, "########: ERROR LOG\n"
+                    "e0010000: can't open file x.arr! (ZORIO:ArrReadMul-4)\n"
+                    "e0020000: " + std::string(3999, 'a') + "\n");
+}
+
 TEST(ErrLogTest, LaterMessagesCountOnWithoutBanner) {
   ErrStatus st;
   testing::internal::CaptureStdout();

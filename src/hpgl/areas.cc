@@ -56,6 +56,14 @@ void write_outline(PlotState& ps, Outline kind) {
   }
 }
 
+}  // namespace
+
+void PolyOutline(PlotState& ps, bool fill) {
+  write_outline(ps, fill ? Outline::kFill : Outline::kEdge);
+}
+
+namespace {
+
 // Reads the two rectangle sides; false unless both are there.
 bool read_sides(const char* text, float& dx, float& dy) {
   ItemReader items(text);
@@ -80,7 +88,9 @@ void absolute_rectangle(PlotState& ps, float dx, float dy) {
 // Edge polygon: strokes the recorded outline; the buffer stays.
 void HpglEP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EP", text);
-  if (ps.polyCount < 2) return;
+  // One line entry is a line of its own, from the current point; a lone
+  // move draws nothing.
+  if (ps.polyCount < 1 || (ps.polyCount == 1 && (ps.polyOp[0] & 1) == 0)) return;
   Canvas(ps).OutlineBegin();
   write_outline(ps, Outline::kEdge);
   Canvas(ps).OutlineEnd();
@@ -112,6 +122,10 @@ void HpglER(PlotState& ps, const char* text) {
 void HpglFP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "FP", text);
   if (ps.polyCount < 2) return;
+  if (ps.plotFile) {
+    GeomPlotFileFill(ps, frame.text());
+    return;
+  }
   if (ps.fillType < 10) {
     const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
     const float* rgb = ps.penColour[pen];
@@ -132,6 +146,7 @@ void HpglFT(PlotState& ps, const char* text) {
   int type = 1;
   const bool read = items.ReadInt(type);
   ps.fillType = read ? type : 1;
+  if (ps.plotFile && read) GeomFillOptions(ps, type, ItemReader(items));
   if (!read || type < 10) return;
   if (items.HasItem()) {
     float shade = 0;
@@ -179,6 +194,8 @@ void HpglPM(PlotState& ps, const char* text) {
       ps.pathState = 0;
     }
     ps.polyMode = true;
+    ps.geom.polyAtX = ps.userX;
+    ps.geom.polyAtY = ps.userY;
     // With no path open the area starts at the pen; an open path supplies
     // the PostScript current point instead.
     ps.polyCount = 0;

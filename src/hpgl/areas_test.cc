@@ -63,7 +63,8 @@ TEST(Areas, PolygonsAndRectangles) {
        "21.26 7.09 lineto\nstroke grestore\n"},
       {"a marker turns a line into a move", With({"PM0", "PD 100,0", "PM1", "PD 100,100", "PM2"}),
        {"EP"}, "gsave \n7.09 0.00 lineto\n7.09 7.09 moveto\nstroke grestore\n"},
-      {"fewer than two entries", With({"PM0", "PD 100,0", "PM2"}), {"EP", "FP"}, ""},
+      {"one line entry: edged, not filled", With({"PM0", "PD 100,0", "PM2"}), {"EP", "FP"},
+       "gsave \n7.09 0.00 lineto\nstroke grestore\n"},
       {"no path open: recorded first point, moveto at the pen",
        Page({"SP1", "PM0", "PU 100,0", "PU 100,100", "PM2"}), {"FP"},
        "gsave 0.000 0.000 0.000 setrgbcolor\n0.00 0.00 moveto\n0.00 0.00 lineto\n"

@@ -10,25 +10,37 @@
 /// Every handler takes the state and the parameter text as received.
 using HpglHandler = void (*)(PlotState& ps, const char* text);
 
-// The 34 handlers, alphabetical. Calling one is the same as HpglInterpret
+// The handlers, alphabetical. Calling one is the same as HpglInterpret
 // with its mnemonic.
+void HpglAA(PlotState& ps, const char* text);  // arcs.cc
 void HpglAD(PlotState& ps, const char* text);  // text.cc
+void HpglAR(PlotState& ps, const char* text);  // arcs.cc
+void HpglAT(PlotState& ps, const char* text);  // arcs.cc
+void HpglBR(PlotState& ps, const char* text);  // arcs.cc
+void HpglBZ(PlotState& ps, const char* text);  // arcs.cc
 void HpglCI(PlotState& ps, const char* text);  // motion.cc
 void HpglCP(PlotState& ps, const char* text);  // text.cc
 void HpglCR(PlotState& ps, const char* text);  // pens.cc
+void HpglCT(PlotState& ps, const char* text);  // arcs.cc
+void HpglDF(PlotState& ps, const char* text);  // setup.cc
 void HpglDI(PlotState& ps, const char* text);  // text.cc
 void HpglDT(PlotState& ps, const char* text);  // text.cc
+void HpglEA(PlotState& ps, const char* text);  // arcs.cc
 void HpglEP(PlotState& ps, const char* text);  // areas.cc
 void HpglER(PlotState& ps, const char* text);  // areas.cc
+void HpglEW(PlotState& ps, const char* text);  // arcs.cc
 void HpglFP(PlotState& ps, const char* text);  // areas.cc
 void HpglFT(PlotState& ps, const char* text);  // areas.cc
 void HpglIN(PlotState& ps, const char* text);  // motion.cc
 void HpglIP(PlotState& ps, const char* text);  // scaling.cc
+void HpglIR(PlotState& ps, const char* text);  // setup.cc
 void HpglIW(PlotState& ps, const char* text);  // areas.cc
 void HpglJP(PlotState& ps, const char* text);  // scaling.cc
+void HpglLA(PlotState& ps, const char* text);  // lines.cc
 void HpglLB(PlotState& ps, const char* text);  // text.cc
 void HpglLO(PlotState& ps, const char* text);  // text.cc
 void HpglLT(PlotState& ps, const char* text);  // pens.cc
+void HpglNP(PlotState& ps, const char* text);  // lines.cc
 void HpglOF(PlotState& ps, const char* text);  // output.cc
 void HpglPA(PlotState& ps, const char* text);  // motion.cc
 void HpglPC(PlotState& ps, const char* text);  // pens.cc
@@ -40,13 +52,29 @@ void HpglPR(PlotState& ps, const char* text);  // motion.cc
 void HpglPS(PlotState& ps, const char* text);  // scaling.cc
 void HpglPU(PlotState& ps, const char* text);  // motion.cc
 void HpglPW(PlotState& ps, const char* text);  // pens.cc
+void HpglRA(PlotState& ps, const char* text);  // arcs.cc
+void HpglRO(PlotState& ps, const char* text);  // setup.cc
 void HpglRR(PlotState& ps, const char* text);  // areas.cc
+void HpglRT(PlotState& ps, const char* text);  // arcs.cc
 void HpglSA(PlotState& ps, const char* text);  // text.cc
 void HpglSC(PlotState& ps, const char* text);  // scaling.cc
 void HpglSD(PlotState& ps, const char* text);  // text.cc
 void HpglSI(PlotState& ps, const char* text);  // text.cc
 void HpglSP(PlotState& ps, const char* text);  // pens.cc
 void HpglSS(PlotState& ps, const char* text);  // text.cc
+void HpglTL(PlotState& ps, const char* text);  // arcs.cc
+void HpglTR(PlotState& ps, const char* text);  // setup.cc
+void HpglUL(PlotState& ps, const char* text);  // lines.cc
+void HpglWG(PlotState& ps, const char* text);  // arcs.cc
+void HpglWU(PlotState& ps, const char* text);  // lines.cc
+void HpglXT(PlotState& ps, const char* text);  // arcs.cc
+void HpglYT(PlotState& ps, const char* text);  // arcs.cc
+
+/// Commands of HP-GL/2 that korvid accepts without an effect on the page
+/// (configuration, plotter control, comments): written to the HP-GL copy,
+/// nothing else; they do not begin the page.
+template <char A, char B>
+void HpglAccept(PlotState& ps, const char* text);
 
 /// The handler of a mnemonic (first two characters compared), or nullptr.
 [[nodiscard]] HpglHandler HpglFind(const char* mnemonic);
@@ -160,5 +188,45 @@ inline PlotCanvas& Canvas(PlotState& ps) {
   if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
   return ps.psCanvas;
 }
+
+template <char A, char B>
+void HpglAccept(PlotState& ps, const char* text) {
+  static constexpr char kMnemonic[3] = {A, B, '\0'};
+  HandlerFrame frame(ps, kMnemonic, text, FrameKind::kNoPage);
+}
+
+// --- Geometry and set-up of HP-GL/2 (arcs.cc, lines.cc, fills.cc, setup.cc) --
+
+/// The pen position in user units from which arcs and curves start: the
+/// current point, or in polygon mode the last recorded point.
+void GeomPosition(const PlotState& ps, double& x, double& y);
+/// Draws (pen down) or moves (pen up) to the absolute user point, in
+/// polygon mode into the buffer; whatever PA or PR is in force.
+void GeomPenTo(PlotState& ps, double x, double y);
+/// A PW width in the unit WU chose, as millimetres.
+[[nodiscard]] float GeomWidthMm(const PlotState& ps, float width);
+/// Writes the line attributes in force when a page is open.
+void GeomLineStyle(PlotState& ps);
+/// User line types back to the defaults, line attributes too once LA set them.
+void GeomResetLines(PlotState& ps);
+/// The coordinate system's turn and line attributes at a page start.
+void GeomPageStart(PlotState& ps);
+/// What IN resets in a plot file beyond a command file's IN.
+void GeomPlotFileIN(PlotState& ps);
+/// SC's type in a plot file, read after its four numbers: 1 isotropic
+/// (left and bottom place the window, 50 % each by default), 2 factors in
+/// place of xmax and ymax (plotter units per user unit).
+void GeomScaleType(PlotState& ps, ItemReader items);
+/// User units become plotter units again (scaling off).
+void GeomPlotterUnits(PlotState& ps);
+/// The colour of a pen in a plotter's default palette, % per component.
+void GeomPlotterColour(int pen, float rgb[3]);
+/// FT 3 and 4 options in a plot file: spacing and angle of the hatching.
+void GeomFillOptions(PlotState& ps, int type, ItemReader items);
+/// FP in a plot file: hatching, tinted or solid fill, by the fill rule of
+/// its parameter text.
+void GeomPlotFileFill(PlotState& ps, const char* text);
+/// Writes the polygon buffer as FP (fill) or EP draws it.
+void PolyOutline(PlotState& ps, bool fill);
 
 #endif  // KORVID_HPGL_HPGL_INTERNAL_H_

@@ -62,6 +62,7 @@ void HpglIN(PlotState& ps, const char* text) {
   ps.dirRun = 1.0f;
   ps.dirRise = 0;
   ps.labelOrigin = 1;
+  if (ps.plotFile) GeomPlotFileIN(ps);
   if (ps.outState < kOutInitialised) ps.outState = kOutInitialised;
 }
 
@@ -111,6 +112,8 @@ void PlotPenDown(PlotState& ps, PairSource& pairs) {
                        rel ? kOpRLineTo : kOpLineTo)) {
         return;
       }
+      ps.geom.polyAtX = rel ? ps.geom.polyAtX + x : x;
+      ps.geom.polyAtY = rel ? ps.geom.polyAtY + y : y;
       continue;
     }
     Canvas(ps).Point(op, px, py, 4);
@@ -146,6 +149,8 @@ void PlotPenUp(PlotState& ps, FloatPairSource& pairs) {
     const float py = rel ? ps.ptPerY * y : static_cast<float>(MapY(ps, y));
     if (ps.polyMode) {
       if (!poly_append(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
+      ps.geom.polyAtX = rel ? ps.geom.polyAtX + x : x;
+      ps.geom.polyAtY = rel ? ps.geom.polyAtY + y : y;
       continue;
     }
     Canvas(ps).Point(rel ? PathOp::kRMoveTo : PathOp::kMoveTo, px, py, 4);

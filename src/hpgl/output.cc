@@ -302,6 +302,7 @@ void BeginPage(PlotState& ps) {
     }
     write_header(ps, /*eps=*/true);
     ps.outState = kOutPageOpen;
+    GeomPageStart(ps);
     return;
   }
 
@@ -326,6 +327,7 @@ void BeginPage(PlotState& ps) {
   Canvas(ps).PageStart(page);
   ps.lastPageOwnSize = page.ownSize;
   ps.outState = kOutPageOpen;
+  GeomPageStart(ps);
 }
 
 // Open output file: the whole parameter text is the name; failures are silent.

@@ -48,6 +48,10 @@ void stroke_for_pen_change(PlotState& ps) {
 
 void PlotDefaultColour(PlotState& ps, int pen) {
   if (!valid_pen(pen)) return;
+  if (ps.plotFile) {
+    GeomPlotterColour(pen, ps.penColour[pen]);
+    return;
+  }
   for (int c = 0; c < 3; ++c) {
     ps.penColour[pen][c] = (pen < 16) ? kDefaultColours[pen][c] : 0.0f;
   }
@@ -74,11 +78,19 @@ void HpglPW(PlotState& ps, const char* text) {
   ItemReader items(frame.text());
   float w = 0;
   if (!items.ReadFloat(w)) {
+    if (ps.geom.widthUnit == 1) {
+      // Relative widths default to 0.1 % of the P1-P2 diagonal.
+      const float relative = GeomWidthMm(ps, 0.1f);
+      std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), relative);
+      Canvas(ps).LineWidth(relative * kPtPerMm);
+      return;
+    }
     std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), 0.3527f);
     Canvas(ps).LineWidthDefault();
     return;
   }
   if (w < 0) w = 0;
+  w = GeomWidthMm(ps, w);
   const double wpt = w * kPtPerMm;
   int n = 0;
   if (!items.ReadInt(n)) {
@@ -177,11 +189,17 @@ void HpglLT(PlotState& ps, const char* text) {
                 (len > 0 ? len : 4.0f) * 0.01;
   }
   const double minimum = ps.penWidth[ps.pen] * 2.83464;
-  const LinePattern& pattern = kLinePatterns[type];
-  double lengths[8] = {};
-  for (int i = 0; i < pattern.count && i < 8; ++i) {
-    const double segment = pattern.segments[i] * patternPu * 0.00070866;
+  // A type that UL redefined uses the file's pattern.
+  int count = kLinePatterns[type].count;
+  const float* segments = kLinePatterns[type].segments;
+  if (ps.geom.userLine[type]) {
+    count = ps.geom.userCount[type];
+    segments = ps.geom.userSegments[type];
+  }
+  double lengths[kUserLineGaps] = {};
+  for (int i = 0; i < count && i < kUserLineGaps; ++i) {
+    const double segment = segments[i] * patternPu * 0.00070866;
     lengths[i] = std::max(segment, minimum);
   }
-  Canvas(ps).Dash(lengths, pattern.count, /*bare=*/false);
+  Canvas(ps).Dash(lengths, count, /*bare=*/false);
 }

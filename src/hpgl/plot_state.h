@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hpgl/geom_state.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
 #include "render/ps_canvas.h"
@@ -147,6 +148,8 @@ struct PlotState {
   /// The input is a plot file written by another program: where a plotter
   /// and korvid's command files differ, the interpreter acts as the plotter.
   bool plotFile = false;
+  /// HP-GL/2 geometry and set-up state (geom_state.h).
+  PlotGeom geom;
   /// Output names must lie in the working directory; set for in-process
   /// fuzzing, where OF must not reach other files.
   bool plainNamesOnly = false;

@@ -2,6 +2,7 @@
 // PlotScale.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "hpgl/hpgl_internal.h"
 
@@ -44,7 +45,10 @@ void HpglPS(PlotState& ps, const char* text) {
   ps.plWidth = kDefaultWidth;
   ItemReader items(frame.text());
   float length = 0;
-  if (!items.ReadFloat(length)) return;
+  if (!items.ReadFloat(length)) {
+    ps.geom.sizeGiven = false;
+    return;
+  }
   ps.plLength = length;
   ps.plWidth = static_cast<float>(length * 0.75);
   float width = 0;
@@ -54,6 +58,12 @@ void HpglPS(PlotState& ps, const char* text) {
   ps.defP2y = ps.p2y = ps.plWidth;
   ps.userX = ps.userY = 0;
   ps.polyCount = 0;
+  if (ps.plotFile) {
+    ps.geom.sizeGiven = true;
+    ps.geom.sizeLength = ps.plLength;
+    ps.geom.sizeWidth = ps.plWidth;
+    if (!ps.geom.scaled) GeomPlotterUnits(ps);
+  }
 }
 
 // Input P1 and P2; the drawing scale follows only when all four are given.
@@ -62,6 +72,15 @@ void HpglIP(PlotState& ps, const char* text) {
   ps.p1x = ps.p1y = 0;
   ps.p2x = ps.defP2x;
   ps.p2y = ps.defP2y;
+  // A turned coordinate system has the plot's sides the other way round.
+  if (ps.geom.rotation == 90 || ps.geom.rotation == 270) std::swap(ps.p2x, ps.p2y);
+  // Without SC a plotter keeps drawing in plotter units wherever P1 and P2 go.
+  struct PlotterUnits {
+    PlotState& ps;
+    ~PlotterUnits() {
+      if (ps.plotFile && !ps.geom.scaled) GeomPlotterUnits(ps);
+    }
+  } keep{ps};
   ItemReader items(frame.text());
   if (!items.ReadFloat(ps.p1x) || !items.ReadFloat(ps.p1y) ||
       !items.ReadFloat(ps.p2x) || !items.ReadFloat(ps.p2y)) {
@@ -77,11 +96,19 @@ void HpglIP(PlotState& ps, const char* text) {
 void HpglSC(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SC", text);
   ItemReader items(frame.text());
+  // A plotter turns scaling off with SC alone: plotter units again.
+  if (ps.plotFile && !items.HasItem()) {
+    ps.geom.scaled = false;
+    GeomPlotterUnits(ps);
+    return;
+  }
   if (!items.ReadFloat(ps.xMin) || !items.ReadFloat(ps.xMax) ||
       !items.ReadFloat(ps.yMin) || !items.ReadFloat(ps.yMax)) {
     return;
   }
+  ps.geom.scaled = true;
   (void)rescale(ps);
+  if (ps.plotFile) GeomScaleType(ps, items);
 }
 
 // The window a, b, c, d of the current user coordinates becomes the new

@@ -302,6 +302,11 @@ class CairoCanvas final : public FileCanvas {
     Restore();
   }
 
+  void FillEndEvenOdd() override {
+    if (cr_ != nullptr) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    FillEnd();  // the rule goes with the state FillEnd restores
+  }
+
   void ClipRect(double x1, double y1, double x2, double y2) override {
     if (cr_ == nullptr) return;
     x1 = as_written(x1, 2);
@@ -352,6 +357,24 @@ class CairoCanvas final : public FileCanvas {
     // cairo refuses an all-zero pattern, which draws solid anyway.
     if (!valid || !(total > 0)) dashes.clear();
     cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
+  }
+
+  void LineStyle(int cap, int join, double miterLimit) override {
+    if (cr_ == nullptr) return;
+    cairo_set_line_cap(cr_, cap == 0   ? CAIRO_LINE_CAP_BUTT
+                            : cap == 2 ? CAIRO_LINE_CAP_SQUARE
+                                       : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, join == 1   ? CAIRO_LINE_JOIN_ROUND
+                             : join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                         : CAIRO_LINE_JOIN_MITER);
+    const double limit = as_written(miterLimit, 1);
+    cairo_set_miter_limit(cr_, limit < 1 ? 1 : limit);
+  }
+
+  void Rotate(double x, double y, int degrees) override {
+    if (cr_ == nullptr) return;
+    cairo_translate(cr_, as_written(x, 2), as_written(y, 2));
+    cairo_rotate(cr_, degrees * M_PI / 180);
   }
 
   void Font(const char* name, int size) override {

@@ -100,6 +100,9 @@ class PlotCanvas {
   virtual void FillBeginRgb(double r, double g, double b) = 0;
   virtual void FillBeginGrey(double grey) = 0;
   virtual void FillEnd() = 0;
+  /// Ends a filled area by the even-odd rule (FillEnd fills by the
+  /// non-zero winding rule).
+  virtual void FillEndEvenOdd() = 0;
   /// Intersects the clip with the rectangle of two corners (2 decimals); no
   /// current point afterwards.
   virtual void ClipRect(double x1, double y1, double x2, double y2) = 0;
@@ -117,6 +120,13 @@ class PlotCanvas {
   /// lengths that all come out as 0, draw solid lines; `bare` is the solid
   /// pattern of a line type command without parameters.
   virtual void Dash(const double* lengths, int count, bool bare) = 0;
+  /// Line ends, joins (PostScript's codes) and miter limit (1 decimal).
+  virtual void LineStyle(int cap, int join, double miterLimit) = 0;
+
+  // --- Coordinate system ---------------------------------------------------
+  /// Moves the origin to (x, y) (2 decimals) and turns the axes by
+  /// `degrees`, counterclockwise; the path drawn so far stays where it is.
+  virtual void Rotate(double x, double y, int degrees) = 0;
 
   // --- Text ----------------------------------------------------------------
   virtual void Font(const char* name, int size) = 0;

@@ -204,6 +204,8 @@ void PsCanvas::FillBeginGrey(double grey) {
 
 void PsCanvas::FillEnd() { Write("closepath fill grestore\n"); }
 
+void PsCanvas::FillEndEvenOdd() { Write("closepath eofill grestore\n"); }
+
 void PsCanvas::ClipRect(double x1, double y1, double x2, double y2) {
   x1 = PsNum(x1);
   y1 = PsNum(y1);
@@ -254,6 +256,19 @@ void PsCanvas::Dash(const double* lengths, int count, bool bare) {
   }
   if (!visible) line.Clear().Add('[');
   Write(line.Add(" ] 0 setdash\n"));
+}
+
+void PsCanvas::LineStyle(int cap, int join, double miterLimit) {
+  NumText line;
+  line.Int(cap).Add(" setlinecap ").Int(join).Add(" setlinejoin ");
+  // PostScript refuses a miter limit below 1.
+  Write(line.Fixed(PsNum(miterLimit < 1 ? 1.0 : miterLimit), 1).Add(" setmiterlimit\n"));
+}
+
+void PsCanvas::Rotate(double x, double y, int degrees) {
+  NumText line;
+  line.Fixed(PsNum(x), 2).Add(' ').Fixed(PsNum(y), 2).Add(" translate ");
+  Write(line.Int(degrees).Add(" rotate\n"));
 }
 
 void PsCanvas::Font(const char* name, int size) {

@@ -26,12 +26,15 @@ class PsCanvas final : public PlotCanvas {
   void FillBeginRgb(double r, double g, double b) override;
   void FillBeginGrey(double grey) override;
   void FillEnd() override;
+  void FillEndEvenOdd() override;
   void ClipRect(double x1, double y1, double x2, double y2) override;
   void ClipOff() override;
   void PenStyle(double r, double g, double b, double width) override;
   void LineWidth(double width) override;
   void LineWidthDefault() override;
   void Dash(const double* lengths, int count, bool bare) override;
+  void LineStyle(int cap, int join, double miterLimit) override;
+  void Rotate(double x, double y, int degrees) override;
   void Font(const char* name, int size) override;
   void CharMove(double dx, double dy) override;
   void Label(const char* text, const LabelPlacement& place) override;
