@@ -101,7 +101,7 @@ TEST_F(PlotReaderTest, CommandsAsAPlotterReadsThem) {
       {"DT with its mode", "DT#,1;LBab#PU;DT;LBc\003", "DT#,1\nLBab\nPU\nDT\nLBc\n"},
       {"label cut by the end of the file", "LBabc", "LBabc\n"},
       {"symbol mode takes one character", "SM*PA1,1;SM;PU;", "PA1,1\nPU\n"},
-      {"a quoted comment is no command", "CO\"IN PD OF\";PU1,1;", "PU1,1\n"},
+      {"a quoted comment is no command", "CO\"IN PD OF\";PU1,1;", "CO\"IN PD OF\"\nPU1,1\n"},
       {"PE up to its semicolon", "PE=G\xC2\xBFOFIN\003;PU;", "PE=G\xC2\xBFOFIN\003;\nPU\n"},
       {"PE cut by the end of the file", "PEG\xC2", "PEG\xC2;\n"},
       {"own language is off", "$$x=5\003IF x.hgl;GA x\003PU1,1;", "PU1,1\n"},
