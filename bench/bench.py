@@ -17,6 +17,10 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   hpgl-1mb, hpgl-10mb, hpgl-50mb
            plain HP-GL (polylines, pens, line types, circles, labels) to
            PostScript, against `hp2xx -q -m eps`; peak memory of both
+  pe-50mb  a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
+           programs write it), read as a plot file, against
+           `hp2xx -q -m eps`; every encoded point must be drawn; peak memory
+           of both
   gr-z     GR of a 20 MiB float32 field held as one `compress -b16` record,
            against `compress -d -c` and `gzip -dc` of the same stream;
            korvid's peak memory against the field's bytes
@@ -434,6 +438,86 @@ def write_grid(work, name, nx, ny):
     return raw
 
 
+def pe_number(n):
+    """One PE number, base 64: sign in the lowest bit, least significant
+    digit first, the last digit in 191-254."""
+    n = 2 * n if n >= 0 else 2 * -n + 1
+    out = bytearray()
+    while n >= 64:
+        out.append(63 + n % 64)
+        n //= 64
+    out.append(191 + n)
+    return bytes(out)
+
+
+def pe_chunk(rng, index):
+    """About 100 kB of PE commands: a pen change, then spirals of 2,000
+    relative points each after an absolute pen-up move; returns the bytes,
+    the number of PE commands and of pen-down points."""
+    parts = []
+    size = commands = points = 0
+    k = 0
+    while size < 100_000:
+        k += 1
+        cx, cy = rng.randrange(2000, 31000), rng.randrange(2000, 34000)
+        r0 = rng.randrange(300, 1800)
+        part = bytearray(b"PE:" + pe_number(1 + (index + k) % 8))
+        px, py = cx + r0, cy
+        part += b"<=" + pe_number(px) + pe_number(py)
+        for i in range(1, 2001):
+            a = 2 * math.pi * 5 * i / 2000
+            r = r0 * (1 - 0.8 * i / 2000)
+            x, y = round(cx + r * math.cos(a)), round(cy + r * math.sin(a))
+            part += pe_number(x - px) + pe_number(y - py)
+            px, py = x, y
+        part += b";\n"
+        parts.append(bytes(part))
+        size += len(part)
+        commands += 1
+        points += 2000
+    return b"".join(parts), commands, points
+
+
+def write_pe(path, size):
+    """`size` bytes of HP-GL/2 from 16 PE chunks in turn; returns the
+    number of commands and of pen-down points."""
+    rng = random.Random(17)
+    chunks = [pe_chunk(rng, i) for i in range(16)]
+    head = b"IN;PS33640,36000;SP1;"
+    commands, points = 3, 0
+    with open(path, "wb") as f:
+        f.write(head)
+        written = len(head)
+        i = 0
+        while written < size:
+            data, c, p = chunks[i % 16]
+            f.write(data)
+            written += len(data)
+            commands += c
+            points += p
+            i += 1
+        f.write(b"PU;")
+    return commands + 1, points
+
+
+def count_in_file(path, word):
+    """How often `word` occurs in a large file, read in blocks."""
+    count = 0
+    tail = b""
+    with open(path, "rb") as f:
+        while True:
+            block = f.read(1 << 22)
+            if not block:
+                break
+            data = tail + block
+            count += data.count(word)
+            # A word cut by the block boundary is counted with the next block;
+            # the kept tail is too short to hold a whole one.
+            keep = len(word) - 1
+            tail = data[-keep:] if keep else b""
+    return count
+
+
 # ---------------------------------------------------------------- cases
 
 # korvid's default colours of pens 2 to 11 (percent of 255), so that GMT
@@ -489,6 +573,30 @@ class Bench:
              " | %5.1f MB in | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
              % (size / 1e6, mb(p_mine), self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
              self.goal(0.2) if megabytes >= 10 else None)
+
+    # -- PE-encoded plot file
+
+    def pe(self, case, megabytes):
+        work = self.dir(case)
+        size = max(20_000, int(megabytes * 1_000_000 * self.scale))
+        commands, points = write_pe(os.path.join(work, "plot.plt"), size)
+
+        def all_drawn():
+            drawn = count_in_file(os.path.join(work, "plot.ps"), b" rlineto\n")
+            if drawn != points:
+                fail("korvid drew %d of %d pen-down points" % (drawn, points))
+
+        # No plot.hgl beside it: korvid reads plot.plt as a plot file.
+        mine = Command("korvid", [self.korvid, "plot.plt"], work,
+                       check=korvid_check(commands=commands, outputs=["plot.ps"],
+                                          more=all_drawn)(work))
+        ref = Command("hp2xx", ["hp2xx", "-q", "-m", "eps", "-f", "plot.eps", "plot.plt"], work,
+                      check=output_check(work, "plot.eps", b"%!PS"))
+        (t_mine, t_ref), (p_mine, p_ref) = compare(mine, [ref], self.runs, self.wall)
+        line(case, t_mine, "hp2xx -q -m eps", t_ref,
+             " | %5.1f MB in, %d points | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
+             % (size / 1e6, points, mb(p_mine), self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
+             self.goal(0.2))
 
     # -- GR of a compressed array
 
@@ -892,6 +1000,7 @@ CASES = [
     ("hpgl-1mb", ["hp2xx"], lambda b: b.hpgl("hpgl-1mb", 1)),
     ("hpgl-10mb", ["hp2xx"], lambda b: b.hpgl("hpgl-10mb", 10)),
     ("hpgl-50mb", ["hp2xx"], lambda b: b.hpgl("hpgl-50mb", 50)),
+    ("pe-50mb", ["hp2xx"], lambda b: b.pe("pe-50mb", 50)),
     ("gr-z", ["compress", "gzip"], lambda b: b.gr("gr-z")),
     ("gl-lines", ["gmt"], lambda b: b.gl("gl-lines", False)),
     ("gl-fill", ["gmt"], lambda b: b.gl("gl-fill", True)),

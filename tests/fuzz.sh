@@ -53,6 +53,13 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
       printf 'a=1\n!\nabc=2\nf(a,b)=$a-$b\n\0$abcd $f(1,2) $f("x,y",g[1,2])' > "$dir/seed1"
       printf 'x=[$x]\n!\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2"
       printf 'm1=$m12\nm12=<$m2>\n!\nm1=file\nm2(a)=[$a]\nm12\n\0$m1 $m12 $m2(1)$m2x' > "$dir/seed3" ;;
+    fuzz_plotfile)
+      find tests/golden -name '*.plt' -size -64k -exec cp --backup=numbered {} "$dir/" \;
+      find tests/golden -name '*.prn' -size -64k -exec cp --backup=numbered {} "$dir/" \;
+      if [ -d /work/corpus ]; then
+        find /work/corpus -maxdepth 2 -type f -size -64k \( -name '*.hpgl' -o -name '*.pcl' \
+          -o -name '*.plt' -o -name '*.hp' -o -name '*.hpg' \) -exec cp --backup=numbered {} "$dir/" \;
+      fi ;;
     fuzz_arrfile)
       # The first byte chooses the record selector and the way of reading.
       while IFS= read -r -d '' f; do
@@ -112,6 +119,8 @@ for bin in "$build"/fuzz_*; do
   if [ "$target" = fuzz_conversion ]; then
     # The mnemonics and words of the language take the fuzzer past the reader.
     extra=(-dict="$root/fuzz/conversion.dict")
+  elif [ "$target" = fuzz_plotfile ]; then
+    extra=(-dict="$root/fuzz/plotfile.dict")
   fi
   echo "== $target: ${seconds}s"
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

@@ -64,7 +64,10 @@ run_one() {
   if ! qpdf --check "$dir/out/page.pdf" >"$dir/qpdf.txt" 2>&1; then
     echo "FAIL: $name: qpdf rejects the PDF:"; head -5 "$dir/qpdf.txt"; failed=1
   fi
-  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m "-r$dpi" -sPAPERSIZE=a4 -dFIXEDMEDIA \
+  # Pages of their own size set it themselves; every other page is A4.
+  local media=(-dFIXEDMEDIA)
+  if grep -aq 'setpagedevice$' "$dir/out/page.ps"; then media=(); fi
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m "-r$dpi" -sPAPERSIZE=a4 "${media[@]}" \
      -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
      -sOutputFile="$dir/ref-%d.png" "$dir/out/page.ps" >/dev/null 2>&1
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m "-r$dpi" \

@@ -9,6 +9,7 @@
 # arguments (default: in.hgl) and expected/ with `stdout`, `status` and each
 # output file. A line "@@name" in an expected file stands for the lines of
 # tests/golden/_common/name. The creation date of PostScript headers is masked.
+# An optional `absent` file lists output names that must not exist afterwards.
 set -u
 korvid=$(realpath "$1")
 case_dir=$(realpath "$2")
@@ -23,7 +24,7 @@ fi
 
 # Input files: everything but cmd and expected/.
 (cd "$case_dir" && find . -mindepth 1 -maxdepth 1 ! -name cmd ! -name expected \
-   -exec cp -r {} "$work/" \;)
+   ! -name absent -exec cp -r {} "$work/" \;)
 args=(in.hgl)
 if [ -f "$case_dir/cmd" ]; then read -r -a args < "$case_dir/cmd"; fi
 
@@ -66,6 +67,14 @@ while IFS= read -r -d '' exp; do
   case "$rel" in stdout|status) continue ;; esac
   compare "$exp" "$work/$rel" "$rel"
 done < <(find "$case_dir/expected" -type f -print0)
+
+# Files named in `absent` must not exist after the run.
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r name || [ -n "$name" ]; do
+    [ -n "$name" ] || continue
+    if [ -e "$work/$name" ]; then echo "FAIL: $name was left behind"; failed=1; fi
+  done < "$case_dir/absent"
+fi
 
 # Every non-empty PostScript or EPS file must be accepted by Ghostscript.
 while IFS= read -r -d '' ps; do

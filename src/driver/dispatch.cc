@@ -201,7 +201,8 @@ int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
     define_macro(ctx, text);
     return 0;
   }
-  MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
+  // PE's bytes are encoded numbers: a "$" among them names no macro.
+  if (!is(mnemonic, "PE")) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
   if (is(mnemonic, "DT"))
     ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : kDefaultLabelTerm;
   if (DataCommand handler = kDataIndex.Find(mnemonic)) {

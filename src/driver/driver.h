@@ -59,6 +59,10 @@ int SkipComment(RunContext& ctx, std::FILE* in);
 void BufferCommandFile(std::FILE* in, std::unique_ptr<char[]>& buffer);
 /// Runs a command file: the number of commands processed, -1 unreadable.
 int HpRead(RunContext& ctx, char* path);
+/// Runs a plot file, as a plotter reads it (no macros, include or output
+/// files, data or chart commands, comments): the number of commands read,
+/// -1 unreadable. Sets the interpreter's `plotFile`.
+int PlotRead(RunContext& ctx, const char* path);
 /// Carries out one command: 0, or for IF the commands read from the include
 /// file (-1 when it failed).
 int HpGl(RunContext& ctx, const char* mnemonic, char* text);
@@ -68,11 +72,13 @@ struct RunSettings {
   std::string outputName;         ///< -e, -p
   std::string defaultExt = ".ps"; ///< ".eps" after -e, ".ps" after -p
   std::string copyName;           ///< -h; empty: no HP-GL copy
+  bool forcePlot = false;         ///< -P: the input is a plot file, read under its own name
 };
 
 /// The files of a run.
 struct RunPaths {
-  std::string inputPath;   ///< always the ".hgl" file
+  std::string inputPath;   ///< the ".hgl" file, or the plot file read under its own name
+  bool plotFile = false;   ///< the input is a plot file
   std::string outputPath;  ///< PostScript document or EPS name pattern
   std::string copyPath;    ///< HP-GL copy; empty for none
 };
@@ -83,6 +89,10 @@ void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& setting
 /// Derives the input, output and copy paths; sets `homeDir` to the input's
 /// directory. Turns every "\" of the names in `settings` into "/".
 RunPaths DerivePaths(RunSettings& settings, std::string& homeDir);
+/// Chooses the kind of input: a plot file when -P forces it (the input name
+/// as given) or when no ".hgl" file of that name exists but the named file
+/// does; otherwise the ".hgl" command file.
+void ChooseInput(const RunSettings& settings, RunPaths& paths);
 /// `time` as "Fri Jul 14 10:02:33 2006" and a line feed (day space-padded).
 std::string FormatCTime(const std::tm& time);
 /// The whole program run: options, outputs, input; returns the exit status

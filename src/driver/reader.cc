@@ -102,6 +102,22 @@ void read_command_text(RunContext& ctx, char* text, std::FILE* in) {
   text[n] = '\0';
 }
 
+// PE data up to ";": its bytes are numbers, never commands or comments.
+void read_encoded_text(char* text, std::FILE* in) {
+  int n = 0;
+  for (int c = getc_unlocked(in); c != EOF && c != ';'; c = getc_unlocked(in)) {
+    if (c == 0) continue;  // ignored by PE, and it would end the text
+    if (n >= kCommandModeLimit) {
+      text[n] = '\0';
+      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
+      std::fflush(stdout);
+      throw RunExit{1};
+    }
+    text[n++] = static_cast<char>(c);
+  }
+  text[n] = '\0';
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -155,6 +171,10 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
                           (mnemonic[0] == 'G' && mnemonic[1] == 'I') ||
                           (mnemonic[0] == '$' && mnemonic[1] == '$');
   if (label_mode) return read_label_text(ctx, text, in) ? 1 : 0;
+  if (mnemonic[0] == 'P' && mnemonic[1] == 'E') {
+    read_encoded_text(text, in);
+    return 1;
+  }
   read_command_text(ctx, text, in);
   return 1;
 }

@@ -132,3 +132,37 @@ TEST(CommandReaderTest, ArbitraryBytesNeverFailTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// PE data is read up to ";" whatever it holds: capitals, "$$", the label
+// terminator and line ends never form commands or comments inside it.
+TEST(CommandReaderTest, EncodedPolylineUpToSemicolon) {
+  const ReaderCase cases[] = {
+      {"PEOF$$IN\003x\n\xBF;PU;", {"PE[OF$$IN\003x\n\xBF]", "PU[]"}},
+      {"PE;PD1,1;", {"PE[]", "PD[1,1]"}},
+      {"PE=G\xC2\xBF", {"PE[=G\xC2\xBF]"}},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(read_all(c.input), c.expected);
+  }
+  // A NUL inside the data is skipped (PE ignores it) instead of ending the text.
+  EXPECT_EQ(read_all(std::string("PEG\0\xC2;PU;", 9)),
+            (std::vector<std::string>{"PE[G\xC2]", "PU[]"}));
+}
+
+// The command-mode limit holds for PE in command files too.
+TEST(CommandReaderTest, EncodedPolylineOverflows) {
+  testing::internal::CaptureStdout();
+  int status = -1;
+  try {
+    read_all("PE" + std::string(7996, 'G') + ";");
+  } catch (const RunExit& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "GetHp: BUFFER OVERFLOW!\n");
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace

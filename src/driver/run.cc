@@ -1,5 +1,7 @@
 // The program run: options, names, outputs, reading the input, final report.
 #include <cerrno>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,12 +72,17 @@ int run(RunContext& ctx, int argc, char** argv) {
   if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
 
   RunPaths paths = DerivePaths(settings, ctx.drv.homeDir);
+  ChooseInput(settings, paths);
   if (MacEntry* home = MacFind(ctx.macros, "sHome"))
     (void)MacSet(ctx.macros, home, ctx.drv.homeDir.c_str());
   else
     (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
 
   ctx.plot.commandFiles.push_back(paths.inputPath);
+  // The files these opens create are removed again if the input turns out
+  // to be unreadable: a failed run leaves nothing of its own behind.
+  ctx.plot.createdFiles.clear();
+  ctx.plot.recordCreated = true;
   if (OpenOutput(ctx.plot, paths.outputPath.c_str()) < 0) {
     ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
     return 1;
@@ -85,11 +92,18 @@ int run(RunContext& ctx, int argc, char** argv) {
     return 1;
   }
 
-  int count = HpRead(ctx, paths.inputPath.data());
-  if (count < 0)
+  ctx.plot.recordCreated = false;
+
+  int count = paths.plotFile ? PlotRead(ctx, paths.inputPath.c_str())
+                             : HpRead(ctx, paths.inputPath.data());
+  if (count < 0) {
     ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
-  else
-    ShowMsg("%d commands processed\n", count);
+    FinishCopy(ctx.plot);
+    FinishPlot(ctx.plot);
+    for (const std::string& name : ctx.plot.createdFiles) std::remove(name.c_str());
+    return 1;
+  }
+  ShowMsg("%d commands processed\n", count);
   if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
   return 0;
 }
@@ -141,6 +155,9 @@ void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& setting
       case 'r':
         set_png_resolution(ctx, arg, value);
         break;
+      case 'P':
+        settings.forcePlot = true;
+        break;
       default:
         break;  // other options are ignored without a message
     }
@@ -170,6 +187,23 @@ RunPaths DerivePaths(RunSettings& settings, std::string& homeDir) {
   if (!copy.empty() && (copy.size() < 5 || copy.compare(copy.size() - 4, 4, ".hgl") != 0))
     copy += ".hgl";
   return paths;
+}
+
+void ChooseInput(const RunSettings& settings, RunPaths& paths) {
+  paths.plotFile = false;
+  const std::string& given = settings.inputName;
+  if (settings.forcePlot) {
+    paths.inputPath = given;
+    paths.plotFile = true;
+    return;
+  }
+  if (given == paths.inputPath) return;
+  struct stat st {};
+  if (stat(paths.inputPath.c_str(), &st) == 0) return;
+  if (stat(given.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    paths.inputPath = given;
+    paths.plotFile = true;
+  }
 }
 
 void SplitPath(std::string& path, std::string& dir, std::string& base,

@@ -187,6 +187,12 @@ void HpglPM(PlotState& ps, const char* text) {
   int n = 0;
   if (!ScanLeadingInt(frame.text(), n)) n = 0;
   if (n == 0) {
+    // A plotter has drawn the lines before the polygon already; korvid's
+    // open path would otherwise become part of the area in a plot file.
+    if (ps.plotFile && ps.pathState == 2 && !ps.polyMode) {
+      Canvas(ps).Stroke();
+      ps.pathState = 0;
+    }
     ps.polyMode = true;
     ps.geom.polyAtX = ps.userX;
     ps.geom.polyAtY = ps.userY;

@@ -52,6 +52,7 @@ void HpglPA(PlotState& ps, const char* text);  // motion.cc
 void HpglPB(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglPC(PlotState& ps, const char* text);  // pens.cc
 void HpglPD(PlotState& ps, const char* text);  // motion.cc
+void HpglPE(PlotState& ps, const char* text);  // encoded.cc
 void HpglPG(PlotState& ps, const char* text);  // output.cc
 void HpglPM(PlotState& ps, const char* text);  // areas.cc
 void HpglPR(PlotState& ps, const char* text);  // motion.cc
@@ -95,8 +96,8 @@ enum class FrameKind {
   kPlain,    ///< private copy only (CI, OF, PG)
 };
 
-/// The frame every handler follows: a private copy of the parameter text
-/// (cut at kTextMax - 1 characters), the lazy page start, the line to the
+/// The frame every handler follows: the parameter text whole (no command
+/// loses items beyond a buffer's length), the lazy page start, the line to the
 /// HP-GL copy while `echoDepth` is 0, and `echoDepth` raised for the
 /// handler's lifetime so that nested handlers write no copy lines.
 class HandlerFrame {
@@ -107,13 +108,13 @@ class HandlerFrame {
   HandlerFrame(const HandlerFrame&) = delete;
   HandlerFrame& operator=(const HandlerFrame&) = delete;
 
-  /// The private copy of the parameter text.
-  const char* text() const { return copy_; }
+  /// The parameter text, whole.
+  const char* text() const { return text_; }
 
  private:
   PlotState& ps_;
   bool nested_;
-  char copy_[kTextMax];
+  const char* text_;
 };
 
 /// Reads the items of a parameter text in order. Items are separated by any
@@ -137,6 +138,26 @@ class ItemReader {
   const char* NextItem();
   const char* p_;
 };
+
+/// Coordinate pairs for the pen-motion cores, taken one by one; false when
+/// no further pair follows.
+class PairSource {
+ public:
+  virtual ~PairSource() = default;
+  virtual bool Next(double& x, double& y) = 0;
+};
+class FloatPairSource {
+ public:
+  virtual ~FloatPairSource() = default;
+  virtual bool Next(float& x, float& y) = 0;
+};
+
+/// What PD does with its pairs after its frame: segments in double
+/// precision, or polygon entries in polygon mode; sets the pen down.
+void PlotPenDown(PlotState& ps, PairSource& pairs);
+/// What PU does with its pairs after its frame: a stroke of what was drawn,
+/// then moves in 32-bit floats; lifts the pen.
+void PlotPenUp(PlotState& ps, FloatPairSource& pairs);
 
 /// Single-number handlers convert the text itself: white space, then the
 /// number. False when there is none (a leading "," or ";" makes it unreadable).

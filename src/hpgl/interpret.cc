@@ -85,6 +85,7 @@ constexpr CommandRow kCommands[] = {
     {"PB", HpglPB},
     {"PC", HpglPC},
     {"PD", HpglPD},
+    {"PE", HpglPE},
     {"PG", HpglPG},
     {"PM", HpglPM},
     {"PP", HpglAccept<'P', 'P'>},
@@ -119,7 +120,7 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 98, "the interpreter knows 98 commands");
+static_assert(std::size(kCommands) == 99, "the interpreter knows 99 commands");
 
 // Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
 // index instead of a walk through the table.
@@ -305,11 +306,10 @@ void HpglEmit(PlotState& ps, const NumText& command) {
 
 HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
                            const char* text, FrameKind kind)
-    : ps_(ps), nested_(kind != FrameKind::kPlain) {
-  if (text == nullptr) text = "";
-  std::size_t n = strnlen(text, kTextMax - 1);
-  std::memcpy(copy_, text, n);
-  copy_[n] = '\0';
+    : ps_(ps), nested_(kind != FrameKind::kPlain), text_(text != nullptr ? text : "") {
+  // Handlers only read their text, so it needs no copy of its own; a copy of
+  // a bounded size would drop the items beyond it.
+  text = text_;
   if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
   // The copy gets the text as received, not the shortened private copy.
   if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {

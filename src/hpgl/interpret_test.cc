@@ -154,9 +154,10 @@ TEST(Interpret, HugeAndGarbageTexts) {
   std::string pairs;
   while (pairs.size() < 100000) pairs += "10,10,";
   const std::string words(100000, 'x');
-  // The private copy keeps 399 characters: " ", 66 pairs "10,10," and "10".
+  // The whole text is read: 16667 pairs "10,10,".
+  ASSERT_EQ(pairs.size(), 16667u * 6);
   Exec(plot.ps, {"IN", "PU 0,0", "PR", "PD " + pairs});
-  EXPECT_EQ(plot.ps.userX, 660.0f);
+  EXPECT_EQ(plot.ps.userX, 166670.0f);
   Exec(plot.ps, {"PU " + words, "LT " + pairs, "SC " + pairs, "IP " + pairs, "PW " + words,
                 "PC " + pairs, "CI " + pairs, "OF " + words, "PD 1e999,nan,-inf,1e-999",
                 "SP 99999999999999999999", "IN " + words, "PA 5,5"});

@@ -68,19 +68,44 @@ void HpglIN(PlotState& ps, const char* text) {
   if (ps.outState < kOutInitialised) ps.outState = kOutInitialised;
 }
 
-// Pen down: draws segments to each pair, in double precision.
-void HpglPD(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PD", text);
+namespace {
+
+// The pairs of a parameter text, as PD reads them ("%lf").
+class TextPairs : public PairSource {
+ public:
+  explicit TextPairs(const char* text) : items_(text) {}
+  bool Next(double& x, double& y) override {
+    return items_.ReadDouble(x) && items_.ReadDouble(y);
+  }
+
+ private:
+  ItemReader items_;
+};
+
+// The pairs of a parameter text, as PU reads them ("%f").
+class TextFloatPairs : public FloatPairSource {
+ public:
+  explicit TextFloatPairs(const char* text) : items_(text) {}
+  bool Next(float& x, float& y) override {
+    return items_.ReadFloat(x) && items_.ReadFloat(y);
+  }
+
+ private:
+  ItemReader items_;
+};
+
+}  // namespace
+
+void PlotPenDown(PlotState& ps, PairSource& pairs) {
   const bool rel = ps.relMode;
   const PathOp op = rel ? PathOp::kRLineTo : PathOp::kLineTo;
   if (ps.pathState == 0) {
     Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 4);
     ps.pathState = 1;
   }
-  ItemReader items(frame.text());
   bool drawn = false;
   double x = 0, y = 0;
-  while (items.ReadDouble(x) && items.ReadDouble(y)) {
+  while (pairs.Next(x, y)) {
     const double px = rel ? ps.ptPerX * x : MapX(ps, x);
     const double py = rel ? ps.ptPerY * y : MapY(ps, y);
     if (ps.polyMode) {
@@ -112,9 +137,7 @@ void HpglPD(PlotState& ps, const char* text) {
   ps.penDown = true;
 }
 
-// Pen up: strokes what was drawn and moves to each pair, in 32-bit floats.
-void HpglPU(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PU", text);
+void PlotPenUp(PlotState& ps, FloatPairSource& pairs) {
   const bool rel = ps.relMode;
   if (ps.pathState == 2 && !ps.polyMode) {
     Canvas(ps).Stroke();
@@ -122,10 +145,9 @@ void HpglPU(PlotState& ps, const char* text) {
   }
   // Relative moves need a current point to start from.
   if (rel && ps.pathState == 0) Canvas(ps).Point(PathOp::kMoveTo, ps.penX, ps.penY, 4);
-  ItemReader items(frame.text());
   bool moved = false;
   float x = 0, y = 0;
-  while (items.ReadFloat(x) && items.ReadFloat(y)) {
+  while (pairs.Next(x, y)) {
     const float px = rel ? ps.ptPerX * x : static_cast<float>(MapX(ps, x));
     const float py = rel ? ps.ptPerY * y : static_cast<float>(MapY(ps, y));
     if (ps.polyMode) {
@@ -151,6 +173,20 @@ void HpglPU(PlotState& ps, const char* text) {
   }
   if (!ps.polyMode && moved) ps.pathState = 1;
   ps.penDown = false;
+}
+
+// Pen down: draws segments to each pair, in double precision.
+void HpglPD(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PD", text);
+  TextPairs pairs(frame.text());
+  PlotPenDown(ps, pairs);
+}
+
+// Pen up: strokes what was drawn and moves to each pair, in 32-bit floats.
+void HpglPU(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PU", text);
+  TextFloatPairs pairs(frame.text());
+  PlotPenUp(ps, pairs);
 }
 
 namespace {

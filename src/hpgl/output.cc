@@ -46,6 +46,14 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
   page.widthPt = static_cast<float>(ps.plWidth * kPtPerPu);
   page.pageNo = ps.pageNo;
   page.fontSize = ps.fontSize;
+  // PDF, SVG and PNG pages, and the PostScript pages of plot files, hold a
+  // plot area too large for A4 whole and at scale; command files'
+  // PostScript keeps its A4 sheet.
+  page.ownSize = !eps && (ps.fileCanvas != nullptr || ps.plotFile) &&
+                 !FitsA4(page.lengthPt, page.widthPt) && page.lengthPt > 0 &&
+                 page.widthPt > 0 && page.lengthPt <= kOwnPageMax &&
+                 page.widthPt <= kOwnPageMax;
+  page.backToA4 = !eps && !page.ownSize && ps.lastPageOwnSize;
   return page;
 }
 
@@ -137,17 +145,21 @@ bool same_file(const char* a, const char* b) {
 // Opens an output for writing, unless that would empty a command file that
 // is being read: a copy or OF name that repeats the input's name must not
 // destroy the user's commands.
-std::FILE* open_output_file(const PlotState& ps, const char* name) {
+std::FILE* open_output_file(PlotState& ps, const char* name) {
   for (const std::string& input : ps.commandFiles)
     if (same_file(name, input.c_str())) return nullptr;
-  return std::fopen(name, "wb");
+  struct stat st {};
+  const bool existed = stat(name, &st) == 0;
+  std::FILE* file = std::fopen(name, "wb");
+  if (file != nullptr && !existed && ps.recordCreated) ps.createdFiles.emplace_back(name);
+  return file;
 }
 
 // Outputs write through a buffer of their own, one write call per 256 KB
 // instead of one per block of the file system.
 constexpr std::size_t kStreamBuffer = std::size_t{1} << 18;
 
-void open_stream(const PlotState& ps, const char* name, std::FILE*& stream,
+void open_stream(PlotState& ps, const char* name, std::FILE*& stream,
                  char*& buffer) {
   stream = open_output_file(ps, name);
   if (stream == nullptr) return;
@@ -265,6 +277,7 @@ int OpenOutput(PlotState& ps, const char* name) {
   } else {
     return keep_progress(0);
   }
+  ps.lastPageOwnSize = false;  // a new document starts on its first page's sheet
   ps.outState = kOutOpened;
   return 0;
 }
@@ -310,7 +323,9 @@ void BeginPage(PlotState& ps) {
   // scaled by 0 can neither show nor measure text, so such a size is 1.
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
   if (ps.fontSize == 0) ps.fontSize = 1;
-  Canvas(ps).PageStart(page_setup(ps, /*eps=*/false, ""));
+  const PageSetup page = page_setup(ps, /*eps=*/false, "");
+  Canvas(ps).PageStart(page);
+  ps.lastPageOwnSize = page.ownSize;
   ps.outState = kOutPageOpen;
   GeomPageStart(ps);
 }

@@ -182,6 +182,12 @@ struct PlotState {
   /// The command files being read (main input, include files): no output
   /// is ever opened over one of them.
   std::vector<std::string> commandFiles;
+  /// While set, every output file opened that did not exist before is
+  /// named in `createdFiles`.
+  bool recordCreated = false;
+  /// The last page of the document had the plot area's own size.
+  bool lastPageOwnSize = false;
+  std::vector<std::string> createdFiles;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_

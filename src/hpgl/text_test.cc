@@ -89,8 +89,7 @@ TEST(Text, LabelText) {
 }
 
 TEST(Text, LongLabels) {
-  // Written labels hold at most 399 bytes; only the handler's first 399
-  // characters are read.
+  // Written labels hold at most 399 bytes, whatever the length of the text.
   const std::string kEscapedParens = [] {
     std::string s;
     for (int i = 0; i < 199; ++i) s += "\\(";
@@ -108,7 +107,7 @@ TEST(Text, LongLabels) {
          for (int i = 0; i < 50000; ++i) s += "^a";
          return s;
        }(),
-       std::string(199, '\331') + "^"},
+       std::string(399, '\331')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,8 @@ constexpr double kSheetHeight = 841.890;
 // The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
 constexpr double kPlotSheetWidth = 210 / 0.3527;
 constexpr double kPlotSheetHeight = 297 / 0.3527;
+// Longest side of a PNG page in pixels.
+constexpr double kPngMaxSide = 10000;
 // Coordinates far off the page are held here: cairo keeps device
 // coordinates in 24.8 fixed point, which larger values would wrap.
 constexpr double kCoordLimit = 1e5;
@@ -181,15 +184,23 @@ class CairoCanvas final : public FileCanvas {
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
     }
+    // A plot area larger than A4 gets a sheet of its own size.
+    const double sheetW = page.ownSize ? page.lengthPt : kSheetWidth;
+    const double sheetH = page.ownSize ? page.widthPt : kSheetHeight;
+    if (kind_ == FileKind::kPdf && surface_ != nullptr) {
+      cairo_pdf_surface_set_size(surface_, sheetW, sheetH);
+    }
     if (kind_ == FileKind::kSvg) {
-      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, kSheetWidth,
-                                                     kSheetHeight);
+      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW, sheetH);
       cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
     } else if (kind_ == FileKind::kPng) {
       scale = dpi_ / 72.0;
+      // A sheet beyond A4 keeps its image within bounds at a lower resolution.
+      const double side = std::max(sheetW, sheetH) * scale;
+      if (side > kPngMaxSide) scale *= kPngMaxSide / side;
       surface_ = cairo_image_surface_create(
-          CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(kSheetWidth * scale)),
-          static_cast<int>(std::lround(kSheetHeight * scale)));
+          CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(sheetW * scale)),
+          static_cast<int>(std::lround(sheetH * scale)));
     }
     if (surface_ == nullptr) return;
     cr_ = cairo_create(surface_);
@@ -199,7 +210,7 @@ class CairoCanvas final : public FileCanvas {
     }
     // PostScript's default user space: points, origin at the lower left.
     cairo_scale(cr_, scale, scale);
-    cairo_translate(cr_, 0, kSheetHeight);
+    cairo_translate(cr_, 0, sheetH);
     cairo_scale(cr_, 1, -1);
     cairo_set_source_rgb(cr_, 0, 0, 0);
     cairo_set_line_width(cr_, 1);
@@ -207,7 +218,9 @@ class CairoCanvas final : public FileCanvas {
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, 10);
     Font("Courier", page.fontSize);
-    if (page.lengthPt > page.widthPt) {
+    if (page.ownSize) {
+      // The plot area is the sheet.
+    } else if (page.lengthPt > page.widthPt) {
       cairo_translate(cr_, as_written((kPlotSheetWidth - page.widthPt) / 2, 1),
                       as_written((kPlotSheetHeight + page.lengthPt) / 2, 1));
       cairo_rotate(cr_, -M_PI / 2);

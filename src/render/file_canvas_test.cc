@@ -106,6 +106,42 @@ TEST(FileOutputTest, PdfHoldsEveryPageInOneDocument) {
   EXPECT_FALSE(exists(dir / "plot.ps"));
 }
 
+// A plot area that does not fit on A4 gets a page of its own size, in
+// points: 16000 plotter units are 16000 x 0.070866 = 1133.856 pt; A4 is
+// 595.276 x 841.890 pt. The next page, back to the default size, is A4.
+TEST(FileOutputTest, LargePlotAreaGetsAPageOfItsOwnSize) {
+  ScratchDir dir;
+  const RunResult r = run(dir, "IN;PS16000,12000;PU0,0;PD100,0;PG;IN;PU0,0;PD100,0;",
+                          {"-p" + (dir / "plot.pdf")});
+  EXPECT_EQ(r.status, 0);
+  const std::string pdf = read_file(dir / "plot.pdf");
+  expect_complete_pdf(pdf, 2);
+  const std::regex box("/MediaBox \\[ ?0 0 ([0-9.]+) ([0-9.]+) ?\\]");
+  std::vector<std::pair<double, double>> sizes;
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), box); it != std::sregex_iterator();
+       ++it) {
+    sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  }
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_NEAR(sizes[0].first, 1133.856, 0.01);
+  EXPECT_NEAR(sizes[0].second, 850.392, 0.01);
+  EXPECT_NEAR(sizes[1].first, 595.276, 0.01);
+  EXPECT_NEAR(sizes[1].second, 841.890, 0.01);
+
+  // PNG at 150 dpi: 1133.856 x 850.392 pt are 2362 x 1772 pixels.
+  const RunResult png = run(dir, "IN;PS16000,12000;PU0,0;PD100,0;", {"-p" + (dir / "p-%d.png")});
+  EXPECT_EQ(png.status, 0);
+  const std::string head = read_file(dir / "p-1.png").substr(0, 24);
+  ASSERT_EQ(head.size(), 24u);
+  auto be32 = [&head](std::size_t at) {
+    return (static_cast<unsigned char>(head[at]) << 24) |
+           (static_cast<unsigned char>(head[at + 1]) << 16) |
+           (static_cast<unsigned char>(head[at + 2]) << 8) | static_cast<unsigned char>(head[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 2362);
+  EXPECT_EQ(be32(20), 1772);
+}
+
 // SVG and PNG pages are named like EPS pages, from the page number.
 TEST(FileOutputTest, SvgAndPngPagesFollowTheNamePattern) {
   struct Case {

@@ -275,8 +275,14 @@ class PdfCanvas final : public FileCanvas {
     state_ = State{};
     std::string& c = content_;
     c += "1 J 0 j 10 M\n";
-    // PostScript's translate (and -90 rotate) of the centred plot area.
-    if (page.lengthPt > page.widthPt) {
+    // A plot area larger than A4 gets a sheet of its own size, the plot
+    // area being the sheet; otherwise it is centred on A4 as PostScript
+    // centres it (turned when it is landscape).
+    sheetWidth_ = page.ownSize ? page.lengthPt : kSheetWidth;
+    sheetHeight_ = page.ownSize ? page.widthPt : kSheetHeight;
+    if (page.ownSize) {
+      c += "1 0 0 1 0 0";
+    } else if (page.lengthPt > page.widthPt) {
       c += "0 -1 1 0 ";
       put_number(c, as_written((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
       c += ' ';
@@ -778,9 +784,9 @@ class PdfCanvas final : public FileCanvas {
     Put("\nendstream\nendobj\n");
     const int page = BeginObject();
     std::string box;
-    put_number(box, kSheetWidth, 3);
+    put_number(box, sheetWidth_, 3);
     box += ' ';
-    put_number(box, kSheetHeight, 3);
+    put_number(box, sheetHeight_, 3);
     Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 3 0 R /Contents " +
         std::to_string(stream) + " 0 R >>\nendobj\n");
     pages_.push_back(page);
@@ -842,6 +848,7 @@ class PdfCanvas final : public FileCanvas {
   std::size_t offset_ = 0;
   std::vector<std::size_t> objects_;  // offset of each object, [0] unused
   std::vector<int> pages_;
+  double sheetWidth_ = kSheetWidth, sheetHeight_ = kSheetHeight;  // of the page in progress
   bool pageOpen_ = false;
   std::string content_;
   Path path_;

@@ -25,7 +25,24 @@ struct PageSetup {
   float widthPt = 0;        ///< plot area along y, pt
   int pageNo = 0;           ///< pages ended before this one
   int fontSize = 0;         ///< Courier size of the page start
+  /// The page has the plot area's own size, unturned, origin at its lower
+  /// left (as an EPS file has it), instead of the plot area centred on A4.
+  bool ownSize = false;
+  /// An A4 page after a page of its own size: the sheet is set back to A4.
+  bool backToA4 = false;
 };
+
+/// Largest side of a page of its own size, pt (200 inches, the largest PDF
+/// page); a plot area beyond it stays centred on A4.
+constexpr double kOwnPageMax = 14400;
+
+/// True when a plot area of `lengthPt` x `widthPt` fits on the A4 sheet,
+/// turned when it is landscape.
+inline bool FitsA4(double lengthPt, double widthPt) {
+  const double longSide = lengthPt > widthPt ? lengthPt : widthPt;
+  const double shortSide = lengthPt > widthPt ? widthPt : lengthPt;
+  return longSide <= 297 / 0.3527 + 0.05 && shortSide <= 210 / 0.3527 + 0.05;
+}
 
 /// Where a label goes relative to the current point. With `placed` set the
 /// text first moves by (width * widthFactor + dx, dy), where width is the

@@ -121,6 +121,22 @@ void PsCanvas::PageStart(const PageSetup& page) {
   NumText line;
   line.Add("%%Page: ").Int(page.pageNo).Add(' ').Int(static_cast<long long>(page.pageNo) + 1);
   Write(line.Add('\n'));
+  if (page.ownSize) {
+    // A sheet of the plot area's size; setpagedevice starts the page's
+    // graphics state afresh, so the font and line cap follow it.
+    const double length = PsNum(page.lengthPt), width = PsNum(page.widthPt);
+    line.Clear().Add("%%PageBoundingBox: 0 0 ").Fixed(std::ceil(length), 0).Add(' ');
+    Write(line.Fixed(std::ceil(width), 0).Add('\n'));
+    line.Clear().Add("<< /PageSize [").Fixed(length, 1).Add(' ').Fixed(width, 1);
+    Write(line.Add("] >> setpagedevice\n"));
+    Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
+    Write("1 setlinecap\n");
+    return;
+  }
+  if (page.backToA4) {
+    line.Clear().Add("<< /PageSize [").Fixed(kA4WidthPt, 1).Add(' ').Fixed(kA4HeightPt, 1);
+    Write(line.Add("] >> setpagedevice\n"));
+  }
   Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
   // Centre the plot area on the A4 sheet, turned when it is landscape.
   line.Clear();

@@ -1,0 +1,326 @@
+// Plot-file reader: HP-GL and HP-GL/2 as other programs write them, read the
+// way a plotter or printer reads them. korvid's own language (macros,
+// include files, output files, data and chart commands, comments) is off, so
+// nothing in a plot file can open, read or write a file. Texts have no length
+// limit; memory stays bounded by the longest command.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+
+namespace {
+
+constexpr int kEsc = 27;
+constexpr std::size_t kReadBuffer = std::size_t{1} << 16;
+
+bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A byte stream with a few bytes of look-ahead.
+class Bytes {
+ public:
+  explicit Bytes(std::FILE* in) : in_(in) {}
+  int Get() {
+    if (n_ > 0) return back_[--n_];
+    return getc_unlocked(in_);
+  }
+  void Unget(int c) {
+    if (c != EOF && n_ < kBack) back_[n_++] = c;
+  }
+  int Peek() {
+    int c = Get();
+    Unget(c);
+    return c;
+  }
+
+ private:
+  static constexpr int kBack = 8;
+  std::FILE* in_;
+  int back_[kBack] = {};
+  int n_ = 0;
+};
+
+class PlotReader {
+ public:
+  PlotReader(RunContext& ctx, std::FILE* in) : ctx_(ctx), in_(in) {}
+
+  // Reads and runs every command; returns how many were read.
+  int Run() {
+    int count = 0;
+    for (;;) {
+      const int c = in_.Get();
+      if (c == EOF) return count;
+      if (c == kEsc) {
+        skip_escape();
+        continue;
+      }
+      if (c == '@' && pjl_line()) continue;
+      if (!hpgl_) continue;  // PCL text between escape sequences
+      if (!is_letter(c)) continue;
+      const int c2 = in_.Get();
+      if (!is_letter(c2)) {
+        // A lone letter is no command; what follows it may be one.
+        in_.Unget(c2);
+        continue;
+      }
+      char mnemonic[3] = {static_cast<char>(upper(c)), static_cast<char>(upper(c2)), '\0'};
+      text_.clear();
+      if (!read_text(mnemonic)) continue;
+      ++count;
+      run(mnemonic);
+    }
+  }
+
+ private:
+  // --- PCL, PJL and device control -----------------------------------------
+
+  // Skips one escape sequence whose ESC was read: ESC E and the other
+  // two-character sequences, parameterised sequences with the binary data
+  // that a byte count announces, and HP-GL device control (ESC . ...).
+  void skip_escape() {
+    const int c = in_.Get();
+    if (c == EOF) return;
+    if (c == '.') {
+      skip_device_control();
+      return;
+    }
+    if (c == '%') {
+      skip_mode_switch();
+      return;
+    }
+    if (c < '!' || c > '/') return;  // two-character sequence, ESC E among them
+    skip_parameterised(c);
+  }
+
+  // ESC % #A (PCL), ESC % #B (HP-GL/2), ESC %-12345X (universal exit, then PJL).
+  void skip_mode_switch() {
+    int c = in_.Get();
+    if (c == '+' || c == '-') c = in_.Get();
+    while (is_digit(c)) c = in_.Get();
+    if (c == 'A') {
+      hpgl_ = false;
+    } else if (c == 'B') {
+      hpgl_ = true;
+    } else if (c == 'X') {
+      hpgl_ = false;  // PJL lines follow, then a language is entered
+    } else {
+      in_.Unget(c);
+    }
+  }
+
+  // ESC, a parameter character, an optional group character, then values
+  // with parameter letters: lower case goes on, upper case ends. A value
+  // before W (and before X in ESC & p) counts the binary bytes that follow.
+  void skip_parameterised(int parameter) {
+    int group = in_.Get();
+    if (group < '`' || group > '~') {
+      in_.Unget(group);
+      group = 0;
+    }
+    for (;;) {
+      long long value = 0;
+      int c = in_.Get();
+      if (c == '+' || c == '-') c = in_.Get();
+      while (is_digit(c)) {
+        if (value < 1000000000000LL) value = value * 10 + (c - '0');
+        c = in_.Get();
+      }
+      if (c == '.') {
+        c = in_.Get();
+        while (is_digit(c)) c = in_.Get();
+      }
+      if (c == EOF) return;
+      const bool last = c >= '@' && c <= '^';
+      const bool more = c >= '`' && c <= '~';
+      if (!last && !more) {
+        in_.Unget(c);  // not a sequence after all
+        return;
+      }
+      const int letter = upper(c);
+      if (letter == 'W' || (parameter == '&' && group == 'p' && letter == 'X')) {
+        skip_bytes(value);
+      }
+      if (last) return;
+    }
+  }
+
+  void skip_bytes(long long n) {
+    for (; n > 0; --n)
+      if (in_.Get() == EOF) return;
+  }
+
+  // ESC . and a letter; the parameters (digits, ";", blanks) end at ":".
+  void skip_device_control() {
+    const int c = in_.Get();
+    if (c == EOF) return;
+    for (;;) {
+      const int p = in_.Get();
+      if (p == ':') return;
+      if (!(is_digit(p) || p == ';' || p == ' ' || p == ',' || p == '.' || p == '-')) {
+        in_.Unget(p);
+        return;
+      }
+    }
+  }
+
+  // "@PJL ..." up to the line end; ENTER LANGUAGE chooses what follows.
+  bool pjl_line() {
+    const int p = in_.Get(), j = in_.Get(), l = in_.Get();
+    if (upper(p) != 'P' || upper(j) != 'J' || upper(l) != 'L') {
+      in_.Unget(l);
+      in_.Unget(j);
+      in_.Unget(p);
+      return false;
+    }
+    std::string line;
+    for (int c = in_.Get(); c != EOF && c != '\n'; c = in_.Get()) {
+      if (line.size() < 256) line.push_back(static_cast<char>(upper(c)));
+    }
+    const std::size_t enter = line.find("ENTER");
+    if (enter != std::string::npos) {
+      const std::size_t lang = line.find('=', enter);
+      if (lang != std::string::npos) {
+        const std::string rest = line.substr(lang + 1);
+        hpgl_ = rest.find("HPGL") != std::string::npos || rest.find("HP-GL") != std::string::npos;
+      }
+    }
+    return true;
+  }
+
+  // --- Parameter texts ------------------------------------------------------
+
+  void keep(int c) {
+    // A NUL would end the text early; no command gives it a meaning.
+    if (c != 0) text_.push_back(static_cast<char>(c));
+  }
+
+  // Reads the parameter text of `mnemonic` into text_; false when the command
+  // is to be dropped.
+  bool read_text(const char* m) {
+    const auto is = [m](const char* name) { return m[0] == name[0] && m[1] == name[1]; };
+    if (is("LB") || is("BL") || is("WD")) return read_label();
+    if (is("PE")) return read_to_semicolon();
+    if (is("DT")) return read_dt();
+    if (is("SM")) return read_symbol();
+    read_command();
+    return true;
+  }
+
+  // Up to the label terminator, every byte kept; a label that the end of the
+  // file cuts is drawn as far as it came, as a plotter draws it.
+  bool read_label() {
+    for (int c = in_.Get(); c != EOF; c = in_.Get()) {
+      if (c == ctx_.drv.labelTerm) return true;
+      keep(c);
+    }
+    return true;
+  }
+
+  // PE data: any byte up to ";".
+  bool read_to_semicolon() {
+    for (int c = in_.Get(); c != EOF && c != ';'; c = in_.Get()) keep(c);
+    return true;
+  }
+
+  // DT: the terminator is the next byte (";" alone restores ETX), then an
+  // optional mode up to ";".
+  bool read_dt() {
+    const int t = in_.Get();
+    if (t == EOF) return false;
+    if (t == ';') {
+      ctx_.drv.labelTerm = kDefaultLabelTerm;
+      return true;
+    }
+    ctx_.drv.labelTerm = t;
+    keep(t);
+    const int c = in_.Get();
+    if (c != ',') {
+      if (c != ';') in_.Unget(c);
+      return true;
+    }
+    keep(c);
+    read_command();
+    return true;
+  }
+
+  // SM: one symbol character; SM; or SM before a blank or a control
+  // character ends symbol mode.
+  bool read_symbol() {
+    const int c = in_.Get();
+    if (c == EOF || c == ';') return true;
+    if (c <= ' ' || c == 127) return true;
+    keep(c);
+    const int next = in_.Get();
+    if (next != ';') in_.Unget(next);
+    return true;
+  }
+
+  // Up to ";", an escape sequence or the next mnemonic. A quoted string (the
+  // comment of CO, the name of BP) is taken whole.
+  void read_command() {
+    for (;;) {
+      const int c = in_.Get();
+      if (c == EOF || c == ';') return;
+      if (c == kEsc) {
+        in_.Unget(c);
+        return;
+      }
+      if (c == '"') {
+        keep(c);
+        for (int q = in_.Get(); q != EOF; q = in_.Get()) {
+          keep(q);
+          if (q == '"') break;
+        }
+        continue;
+      }
+      if (is_letter(c)) {
+        const int c2 = in_.Peek();
+        if (is_letter(c2)) {
+          in_.Unget(c);
+          return;
+        }
+      }
+      keep(c);
+    }
+  }
+
+  // --- Running --------------------------------------------------------------
+
+  void run(const char* mnemonic) {
+    // A plot file never names a file.
+    if (mnemonic[0] == 'O' && mnemonic[1] == 'F') return;
+    HpglInterpret(ctx_.plot, mnemonic, text_.c_str());
+  }
+
+  RunContext& ctx_;
+  Bytes in_;
+  bool hpgl_ = true;  // HP-GL/2 (or plain HP-GL) rather than PCL
+  std::string text_;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int PlotRead(RunContext& ctx, const char* path) {
+  std::unique_ptr<char[]> streamBuffer;  // outlives the stream
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) {
+    ShowMsg("File %s nicht lesbar!\n", path);
+    return -1;
+  }
+  streamBuffer.reset(new (std::nothrow) char[kReadBuffer]);
+  if (streamBuffer && std::setvbuf(file.get(), streamBuffer.get(), _IOFBF, kReadBuffer) != 0) {
+    streamBuffer.reset();
+  }
+  ctx.plot.plotFile = true;
+  PlotReader reader(ctx, file.get());
+  return reader.Run();
+}

@@ -1,0 +1,157 @@
+#!/bin/bash
+# Regenerates a corpus of plot files written by other programs on this
+# machine, with each producer's own rendering of the same drawing beside it
+# where the producer can make one.
+#
+#   tests/corpus/make_corpus.sh [DIR]      (default /work/corpus)
+#
+# Layout: DIR/<producer>/<name>.<ext> is a plot file; DIR/<producer>/ref/
+# holds the producer's PostScript or PNG of the same drawing (same base name).
+# Producers that are not installed are left out with a note on stderr.
+set -u
+OUT=${1:-/work/corpus}
+HERE=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$OUT"
+mkdir -p "$OUT"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+have() { command -v "$1" >/dev/null 2>&1 || { echo "make_corpus: $1 not installed, left out" >&2; return 1; }; }
+
+# --- Shared drawings -----------------------------------------------------
+# Data for graph: a sine, a damped cosine and a noisy line of 600 points.
+awk 'BEGIN{for(i=0;i<600;i++){x=i/60; print x, sin(x)}}' > "$WORK/sine.dat"
+awk 'BEGIN{for(i=0;i<600;i++){x=i/40; print x, exp(-x/5)*cos(3*x)}}' > "$WORK/damped.dat"
+awk 'BEGIN{srand(7); for(i=0;i<200;i++){print i, i/10+rand()}}' > "$WORK/noisy.dat"
+
+cat > "$WORK/plot1.gp" <<'GP'
+set title "Temperatur über Zeit"
+set xlabel "Zeit / s"
+set ylabel "Grad"
+set key top left
+set grid
+plot [0:10] sin(x) title "sin(x)", cos(x)*exp(-x/4) title "gedämpft" with linespoints, x/10 with boxes
+GP
+cat > "$WORK/plot2.gp" <<'GP'
+set title "Zwei Zeilen\nim Titel"
+set samples 600
+set style fill solid 0.5
+set label 1 "Fläche" at 1,0.5
+plot [-3:3] exp(-x*x) with filledcurves y1=0 title "Gauß", \
+     [-3:3] 0.5*exp(-x*x/4) with lines lw 3 title "breit"
+GP
+cat > "$WORK/plot3.gp" <<'GP'
+set isosamples 30
+set hidden3d
+set title "Fläche 3D"
+splot [-2:2][-2:2] x*exp(-x*x-y*y)
+GP
+
+# --- gnuplot: hpgl and pcl5 terminals -----------------------------------
+if have gnuplot; then
+  d="$OUT/gnuplot"; mkdir -p "$d/ref"
+  for p in plot1 plot2 plot3; do
+    gnuplot -e "set terminal hpgl; set output '$d/$p-hpgl.hpgl'" "$WORK/$p.gp" 2>/dev/null
+    gnuplot -e "set terminal pcl5; set output '$d/$p-pcl5.pcl'" "$WORK/$p.gp" 2>/dev/null
+    gnuplot -e "set terminal pcl5 color; set output '$d/$p-pcl5color.pcl'" "$WORK/$p.gp" 2>/dev/null
+    gnuplot -e "set terminal postscript landscape color; set output '$d/ref/$p.ps'" "$WORK/$p.gp" 2>/dev/null
+    gnuplot -e "set terminal pngcairo size 1000,750; set output '$d/ref/$p.png'" "$WORK/$p.gp" 2>/dev/null
+  done
+fi
+
+# --- plotutils: graph, plot, pic2plot -----------------------------------
+if have graph; then
+  d="$OUT/plotutils"; mkdir -p "$d/ref"
+  graph_args=(-X "Zeit" -Y "Wert" -L "Sinus und Kosinus" "$WORK/sine.dat" -m 2 "$WORK/damped.dat")
+  graph_args2=(-S 3 -m 0 -L "Punkte" "$WORK/noisy.dat")
+  for v in 1 1.5 2; do
+    HPGL_VERSION=$v graph -T hpgl "${graph_args[@]}" > "$d/graph-v$v.hpgl"
+    HPGL_VERSION=$v graph -T hpgl "${graph_args2[@]}" > "$d/graph-sym-v$v.hpgl"
+  done
+  graph -T pcl "${graph_args[@]}" > "$d/graph.pcl"
+  graph -T pcl "${graph_args2[@]}" > "$d/graph-sym.pcl"
+  graph -T ps "${graph_args[@]}" > "$d/ref/graph.ps"
+  graph -T png "${graph_args[@]}" > "$d/ref/graph.png"
+  graph -T ps "${graph_args2[@]}" > "$d/ref/graph-sym.ps"
+  # plot: a GNU metafile made by graph, converted again.
+  graph -T meta "${graph_args[@]}" > "$WORK/graph.meta"
+  for v in 1 2; do HPGL_VERSION=$v plot -T hpgl "$WORK/graph.meta" > "$d/plot-v$v.hpgl"; done
+  plot -T pcl "$WORK/graph.meta" > "$d/plot.pcl"
+  plot -T ps "$WORK/graph.meta" > "$d/ref/plot.ps"
+  if have ode && [ -f /usr/share/doc/plotutils/ode/lorenz.ode ]; then
+    ode < /usr/share/doc/plotutils/ode/lorenz.ode 2>/dev/null | head -20000 > "$WORK/lorenz.dat"
+    if [ -s "$WORK/lorenz.dat" ]; then
+      awk '{print $1, $2}' "$WORK/lorenz.dat" > "$WORK/lorenz2.dat"
+      HPGL_VERSION=2 graph -T hpgl -C "$WORK/lorenz2.dat" > "$d/lorenz-v2.hpgl"
+      graph -T ps -C "$WORK/lorenz2.dat" > "$d/ref/lorenz-v2.ps"
+    fi
+  fi
+fi
+if have pic2plot; then
+  d="$OUT/plotutils"; mkdir -p "$d/ref"
+  cat > "$WORK/boxes.pic" <<'PIC'
+.PS
+box "Eingabe"; arrow; circle "Prozess" rad 0.4; arrow; ellipse "Ausgabe"
+move down 1 from 1st box.s
+line right 1 then up 0.5 then right 1
+spline right 1 then down 0.5 then right 1 ->
+arc cw rad 0.5
+box dashed wid 1.2 "gestrichelt"
+.PE
+PIC
+  for v in 1 1.5 2; do HPGL_VERSION=$v pic2plot -T hpgl "$WORK/boxes.pic" > "$d/pic2plot-v$v.hpgl"; done
+  pic2plot -T pcl "$WORK/boxes.pic" > "$d/pic2plot.pcl"
+  pic2plot -T ps "$WORK/boxes.pic" > "$d/ref/pic2plot.ps"
+  if [ -f /usr/share/groff/1.22.4/pic/chem.pic ]; then :; fi
+fi
+
+# --- pstoedit: PostScript to HP-GL ---------------------------------------
+if have pstoedit && have gs; then
+  d="$OUT/pstoedit"; mkdir -p "$d/ref"
+  srcs=()
+  if [ -f "$OUT/gnuplot/ref/plot1.ps" ]; then cp "$OUT/gnuplot/ref/plot1.ps" "$WORK/gp1.ps"; srcs+=(gp1); fi
+  if [ -f "$OUT/plotutils/ref/pic2plot.ps" ]; then cp "$OUT/plotutils/ref/pic2plot.ps" "$WORK/pic.ps"; srcs+=(pic); fi
+  cat > "$WORK/shapes.ps" <<'PS'
+%!PS
+/Helvetica findfont 24 scalefont setfont
+72 700 moveto (Formen und Text) show
+0 0 1 setrgbcolor 4 setlinewidth
+100 400 moveto 0 1 360 { dup cos 80 mul 200 add exch sin 80 mul 400 add lineto } for closepath stroke
+1 0 0 setrgbcolor 300 300 moveto 450 300 lineto 450 450 lineto closepath fill
+0 setgray 1 setlinewidth [6 3] 0 setdash 72 200 moveto 540 250 lineto stroke
+showpage
+PS
+  srcs+=(shapes)
+  for s in "${srcs[@]}"; do
+    pstoedit -f hpgl "$WORK/$s.ps" "$d/$s-hpgl.hpgl" </dev/null >/dev/null 2>&1
+    pstoedit -f hpgl:-hpgl2 "$WORK/$s.ps" "$d/$s-hpgl2.hpgl" </dev/null >/dev/null 2>&1
+    pstoedit -f plot-hpgl "$WORK/$s.ps" "$d/$s-plothpgl.hpgl" </dev/null >/dev/null 2>&1
+    pstoedit -f plot-pcl "$WORK/$s.ps" "$d/$s-plotpcl.pcl" </dev/null >/dev/null 2>&1
+    cp "$WORK/$s.ps" "$d/ref/$s.ps"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile="$d/ref/$s.png" "$WORK/$s.ps" </dev/null >/dev/null 2>&1
+  done
+fi
+
+# --- hp2xx: its plotter test plots, and its own EPS of each -------------
+if have hp2xx; then
+  d="$OUT/hp2xx"; mkdir -p "$d/ref"
+  src=/usr/share/doc/hp2xx/hp-tests
+  for f in "$src"/*; do
+    b=$(basename "$f")
+    case "$b" in *.eps|*.eps.gz|readme|README) continue ;; esac
+    if [[ $b == *.gz ]]; then b=${b%.gz}; zcat "$f" > "$d/$b"; else cp "$f" "$d/$b"; fi
+    (cd "$d/ref" && hp2xx -q -m eps -f "${b%.*}.eps" "../$b" >/dev/null 2>&1)
+  done
+fi
+
+# --- PE-encoded polylines, written the way CAD programs write them ------
+if command -v python3 >/dev/null 2>&1; then
+  d="$OUT/pe"; mkdir -p "$d"
+  python3 "$HERE/make_pe.py" --corpus "$d"
+fi
+
+echo "corpus in $OUT:"
+for p in "$OUT"/*/; do
+  n=$(find "$p" -maxdepth 1 -type f | wc -l)
+  echo "  $(basename "$p"): $n plot files"
+done

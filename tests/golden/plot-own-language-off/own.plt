@@ -1,0 +1,1 @@
+IN;$$x=5PU0,0;IF 1.hgl;OF 9.eps;GA xPD100,0;PU;
