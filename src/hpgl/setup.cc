@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hpgl/hpgl_internal.h"
+#include "hpgl/text_internal.h"
 
 namespace {
 
@@ -219,6 +220,9 @@ void HpglDF(PlotState& ps, const char* text) {
   GeomPlotterUnits(ps);
   ps.charW = 0.285f;
   ps.charH = 0.375f;
+  // Label size mode, spacing, slant, text path, character sets, the
+  // terminator, the label buffer and symbol mode return to their defaults.
+  PlotTextReset(ps);
 }
 
 // Transparency mode: white areas let what lies below show. korvid's fills

@@ -109,7 +109,8 @@ TEST(SetUp, InputRelativeAndDefaults) {
   EXPECT_FLOAT_EQ(ps.p2x, 9600);
 
   // IR alone, as IP alone, keeps the origin of IR 50,50 (4800, 3600 pu).
-  plot_test::Exec(ps, {"SC 0,10,0,10", "SP1", "PR", "FT 10,30", "CT1", "PM0"});
+  plot_test::Exec(ps, {"SC 0,10,0,10", "SP1", "PR", "FT 10,30", "CT1", "PM0", "SR 2,3",
+                       "SL 0.5", "SM*"});
   EXPECT_EQ(plot_test::Capture(ps, {"LT 2", "IW 0,0,5,5", "DF"}),
             "[ 17.01 17.01 ] 0 setdash\n340.16 255.12 moveto\n340.16 510.24 lineto 680.31 510.24 lineto\n"
             "680.31 255.12 lineto 340.16 255.12 lineto\nclip newpath\ninitclip newpath\n[] 0 setdash\n");
@@ -120,6 +121,10 @@ TEST(SetUp, InputRelativeAndDefaults) {
   EXPECT_EQ(ps.geom.chordMode, 0);
   EXPECT_FALSE(ps.clipOn);
   EXPECT_FLOAT_EQ(ps.ptPerX, 0.070866f);  // scaling off
+  // Label size, slant and symbol mode are back to their defaults too.
+  EXPECT_FALSE(ps.relSize);
+  EXPECT_EQ(ps.slant, 0);
+  EXPECT_EQ(ps.symbolChar, 0);
   plot.Finish();
 }
 
