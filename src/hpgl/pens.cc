@@ -103,12 +103,14 @@ void HpglPW(PlotState& ps, const char* text) {
   if (n == ps.pen) Canvas(ps).LineWidth(wpt);
 }
 
-// Pen colour: red, green, blue in the CR range, stored in percent; takes
-// effect at the next SP or FP.
-void HpglPC(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PC", text);
-  stroke_for_pen_change(ps);
-  ItemReader items(frame.text());
+// Pen colour: red, green, blue in the CR range, stored in percent. In
+// command files it takes effect at the next SP or FP; a plotter changes the
+// colour of the pen in its hand at once, and plot files rely on that
+// (gnuplot's colour terminals set a colour for the selected pen and draw).
+namespace {
+
+void set_pen_colour(PlotState& ps, const char* text) {
+  ItemReader items(text);
   int n = 0;
   if (!items.ReadInt(n)) {
     for (int pen = 0; pen < 16; ++pen) PlotDefaultColour(ps, pen);
@@ -130,6 +132,24 @@ void HpglPC(PlotState& ps, const char* text) {
     ps.penColour[n][c] =
         (rgb[c] - ps.blackRef[c]) * 100 / (ps.whiteRef[c] - ps.blackRef[c]);
   }
+}
+
+}  // namespace
+
+void HpglPC(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PC", text);
+  stroke_for_pen_change(ps);
+  if (!ps.plotFile) {
+    set_pen_colour(ps, frame.text());
+    return;
+  }
+  float before[3];
+  std::copy(std::begin(ps.penColour[ps.pen]), std::end(ps.penColour[ps.pen]), before);
+  set_pen_colour(ps, frame.text());
+  const float* rgb = ps.penColour[ps.pen];
+  if (std::equal(rgb, rgb + 3, before)) return;
+  Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
+                      ps.penWidth[ps.pen] * kPtPerMm);
 }
 
 // Colour range: black and white references for red, green and blue. A set

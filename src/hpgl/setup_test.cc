@@ -183,6 +183,13 @@ TEST(PlotFiles, Palette) {
             "1.000 0.000 0.000 setrgbcolor 1.00 setlinewidth\n"
             "0.000 1.000 0.000 setrgbcolor 1.00 setlinewidth\n");
   EXPECT_EQ(Draw(false, Page(), {"SP 4"}), "0.660 0.660 0.000 setrgbcolor 1.00 setlinewidth\n");
+  // A new colour for the pen in hand draws at once in a plot file (the
+  // default range is 0 to 255); a command file waits for the next SP.
+  const std::vector<std::string> penTwo = {"IN", "SP 2"};
+  EXPECT_EQ(Draw(true, penTwo, {"PC 2,0,0,255", "PC 2,0,0,255", "PC 2"}),
+            "0.000 0.000 1.000 setrgbcolor 1.00 setlinewidth\n"
+            "1.000 0.000 0.000 setrgbcolor 1.00 setlinewidth\n");
+  EXPECT_EQ(Draw(false, penTwo, {"PC 2,0,0,255"}), "");
 }
 
 TEST(PlotFiles, Fills) {
