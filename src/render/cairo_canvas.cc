@@ -1,8 +1,8 @@
-// PDF, SVG and PNG pages drawn through cairo. The canvas keeps what a
+// SVG and PNG pages drawn through cairo (PDF pages are written by
+// pdf_canvas.cc). The canvas keeps what a
 // PostScript interpreter keeps for the program's text (current path and
 // point across calls, graphics states saved with their path, fonts scaled
 // in user space) so that each page looks like the PostScript page rendered.
-#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -146,20 +146,13 @@ class CairoCanvas final : public FileCanvas {
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
-  bool PagePerFile() const override { return kind_ != FileKind::kPdf; }
+  bool PagePerFile() const override { return true; }
   std::FILE* File() const override { return file_; }
 
   bool OpenFile(std::FILE* file) override {
     CloseFile();
     file_ = file;
-    if (file_ == nullptr) return false;
-    if (kind_ == FileKind::kPdf) {
-      surface_ = cairo_pdf_surface_create_for_stream(write_to_file, file_, kSheetWidth,
-                                                     kSheetHeight);
-      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "korvid");
-      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "HPGL-Grafik");
-    }
-    return true;
+    return file_ != nullptr;
   }
 
   void CloseFile() override {
@@ -180,16 +173,13 @@ class CairoCanvas final : public FileCanvas {
     EndCairo();
     if (file_ == nullptr) return;  // a page file that could not be opened
     double scale = 1;
-    if (kind_ != FileKind::kPdf && surface_ != nullptr) {
+    if (surface_ != nullptr) {
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
     }
     // A plot area larger than A4 gets a sheet of its own size.
     const double sheetW = page.ownSize ? page.lengthPt : kSheetWidth;
     const double sheetH = page.ownSize ? page.widthPt : kSheetHeight;
-    if (kind_ == FileKind::kPdf && surface_ != nullptr) {
-      cairo_pdf_surface_set_size(surface_, sheetW, sheetH);
-    }
     if (kind_ == FileKind::kSvg) {
       surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW, sheetH);
       cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
@@ -235,11 +225,6 @@ class CairoCanvas final : public FileCanvas {
 
   void PageEnd() override {
     if (cr_ == nullptr) return;
-    if (kind_ == FileKind::kPdf) {
-      cairo_show_page(cr_);
-      EndCairo();
-      return;
-    }
     EndCairo();
     if (kind_ == FileKind::kPng) {
       cairo_surface_flush(surface_);
