@@ -32,11 +32,21 @@ void start_stream(LzwState* s) {
   s->block_mode = (s->header[2] & kBlockModeFlag) != 0;
   s->n_bits = kInitBits;
   s->maxcode = (1L << kInitBits) - 1;
-  for (int c = 0; c < 256; ++c) {
+  // The bytes, and 256, which a stream in block mode enters only after a
+  // clear; no byte has been written yet.
+  for (int c = 0; c <= 256; ++c) {
     s->prefix[c] = 0;
-    s->suffix[c] = static_cast<std::uint8_t>(c);
+    s->suffix[c] = static_cast<std::uint8_t>(c & 0xFF);
+    s->piece[c] = LzwPiece{0, 0, 0};
   }
   s->free_code = s->block_mode ? kFirstFree : 256;
+  s->entered_end = kFirstFree;
+}
+
+// The end of the codes ever entered in this stream: the higher of the
+// mark and the next free code (the mark is kept up at clears).
+inline long entered_end(const LzwState* s) {
+  return std::max(s->entered_end, s->free_code);
 }
 
 // The `bits`-bit code at bit `offset` of a chunk, least significant bit
@@ -137,7 +147,7 @@ constexpr LzwResult kGoOn = LzwResult::kNeedInput;
 // read at 9 bits from a fresh chunk and taken as it is, even another 256.
 bool took_clear(LzwState* s, long code) {
   if (code == kClearCode && s->block_mode && !s->after_clear) {
-    for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
+    s->entered_end = entered_end(s);
     s->free_code = 256;
     s->clear_pending = true;
     s->after_clear = true;
@@ -166,13 +176,24 @@ LzwResult chain_code(LzwState* s, long code) {
     push(s, s->fin_char);
     code = s->old_code;
   }
-  // Walk the chain to its root byte. No string the table can make is
-  // longer than the stack, so a full stack means the chain loops (only a
-  // corrupt stream can make one).
+  // Walk the chain to its root byte. A chain without a loop visits each
+  // code entered so far at most once, and at most one code never entered,
+  // which ends it (as an empty entry, prefix 0 and suffix 0); a longer
+  // walk has met a loop (only a corrupt stream can make one). No such
+  // string is longer than the stack.
+  const long end = entered_end(s);
+  long steps_left = end - 256 + 1;
   bool fits = true;
   while (code >= 256 && fits) {
-    fits = push(s, s->suffix[code]);
-    code = s->prefix[code];
+    if (steps_left-- == 0) {
+      fits = false;
+    } else if (code < end) {
+      fits = push(s, s->suffix[code]);
+      code = s->prefix[code];
+    } else {
+      fits = push(s, 0);
+      code = 0;
+    }
   }
   s->fin_char = static_cast<int>(code);
   if (!fits || !push(s, s->fin_char)) {
@@ -222,7 +243,8 @@ inline void copy_wide(unsigned char* to, const unsigned char* from, std::uint32_
 // its piece; entries of earlier tables keep theirs, as the chains would),
 // and the first byte of the string written last.
 void take_chains(LzwState* s, const unsigned char* base) {
-  for (std::size_t c = 256; c < static_cast<std::size_t>(kLzwTableSize); ++c) {
+  const auto end = static_cast<std::size_t>(entered_end(s));
+  for (std::size_t c = 256; c < end; ++c) {
     const LzwPiece& p = s->piece[c];
     if (p.length == 0) continue;
     s->prefix[c] = p.prefix;
@@ -374,6 +396,7 @@ void piece_run(LzwState* s, unsigned char* base) {
       }
     } else if (code == kClearCode && block_mode && !after_clear) {
       bit += n_bits;
+      s->entered_end = std::max(s->entered_end, free_code);
       free_code = 256;
       clear_pending = true;
       after_clear = true;
@@ -427,7 +450,9 @@ void piece_run(LzwState* s, unsigned char* base) {
 
 }  // namespace
 
-LzwState* LzwCreate() { return new (std::nothrow) LzwState(); }
+LzwState* LzwCreate() { return new (std::nothrow) LzwState; }
+
+void LzwReset(LzwState* state) { static_cast<LzwStream&>(*state) = LzwStream(); }
 
 void LzwFree(LzwState* state) { delete state; }
 
@@ -475,18 +500,21 @@ int LzwDecode(std::FILE* file, long long length, unsigned char* block,
   s->next_out = block;
   s->avail_out = size > 0 ? static_cast<std::size_t>(size) : 0;
 
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kReadBlock]);
+  // A short stream needs no more than its own bytes of input buffer.
+  long long left = length > 0 ? length : 0;
+  const auto block_size = static_cast<std::size_t>(
+      std::max(1LL, std::min(left, static_cast<long long>(kReadBlock))));
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[block_size]);
   if (!buffer) {
     LzwFree(s);
     return kLzwNoMemory;
   }
   unsigned char* const input = buffer.get();
-  long long left = length > 0 ? length : 0;
   bool final = false;
   LzwResult result = LzwResult::kNeedInput;
   while (result == LzwResult::kNeedInput) {
     std::size_t want = static_cast<std::size_t>(
-        std::min<long long>(left, static_cast<long long>(kReadBlock)));
+        std::min<long long>(left, static_cast<long long>(block_size)));
     std::size_t got = want > 0 ? std::fread(input, 1, want, file) : 0;
     left -= static_cast<long long>(got);
     final = got < want || left == 0;
