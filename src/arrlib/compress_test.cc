@@ -27,10 +27,10 @@ struct Decoded {
 // Decodes `stream` through the state record, feeding it `piece` bytes at a
 // time, into an output of `size` bytes; `chains` walks the prefix chains of
 // every code from the start instead of copying strings from the output.
-Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
-                bool chains = false) {
+// The decoder `s` must be fresh or reset.
+Decoded InflateWith(LzwState* s, const Bytes& stream, std::size_t size, std::size_t piece,
+                    bool chains = false) {
   Decoded d;
-  std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
   s->chains = chains;
   d.out.assign(size, 0);
   s->next_out = d.out.data();
@@ -41,13 +41,19 @@ Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
     s->next_in = stream.data() + pos;
     s->avail_in = take;
     pos += take;
-    d.result = LzwInflate(s.get(), pos == stream.size());
+    d.result = LzwInflate(s, pos == stream.size());
     EXPECT_EQ(s->avail_in, d.result == LzwResult::kNeedInput ? 0u : s->avail_in);
   } while (d.result == LzwResult::kNeedInput);
   d.out.resize(static_cast<std::size_t>(s->total_out));
   d.clears = s->clears;
   d.widest = s->widest;
   return d;
+}
+
+Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
+                bool chains = false) {
+  std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
+  return InflateWith(s.get(), stream, size, piece, chains);
 }
 
 // Decodes `stream` with LzwDecode from a temporary file.
@@ -424,6 +430,68 @@ TEST(LzwCaseTest, CopiedStringsAgreeWithWalkedChains) {
       ASSERT_EQ(copied.clears, walked.clears);
     }
   }
+}
+
+// A new decoder does not clear its tables, and a reset one keeps what the
+// stream before left in them: neither may show in what a stream decodes
+// to. Tables cleared to zero, filled with a pattern, or left from the
+// stream before must give the same bytes, result and message, also where
+// codes stray beyond the table, chains loop or clears restart it.
+TEST(LzwCaseTest, WhatTheTablesHeldBeforeDoesNotShow) {
+  std::vector<Bytes> streams = {
+      Pack9({'a', 258, 'a', 258, 'b'}), Pack9({'a', 500, 'b', 511, 300}),
+      Pack9({400, 'x', 511}),           Pack9({'a', 256, 256, 257, 258, 'c', 259}, 0x90),
+      Pack9({'a', 256, 300, 257}, 0x90), Pack9({'a', 'b', 257, 258}, 0x0C),
+  };
+  for (const char* name : {"text16.Z", "text12.Z", "cut12.Z"})
+    streams.push_back(arrtest::ReadFile(arrtest::FixturePath(name)));
+  // Random codes at every width after valid headers, so that tables fill,
+  // chains reach entries of earlier tables and entries never made.
+  std::uint32_t state = 99;
+  for (int round = 0; round < 200; ++round) {
+    const auto bits = static_cast<unsigned char>(9 + round % 8);
+    Bytes s = {0x1F, 0x9D, static_cast<unsigned char>((round % 4 ? 0x80 : 0) | bits)};
+    const int len = 30 + round * 97;
+    for (int i = 0; i < len; ++i) {
+      state = state * 1664525u + 1013904223u;
+      // Small values make codes below the next free one, as compress does.
+      const unsigned v = state >> 24;
+      s.push_back(static_cast<unsigned char>(state & 0x100 ? v & 3 : v));
+    }
+    streams.push_back(s);
+  }
+
+  std::unique_ptr<LzwState, void (*)(LzwState*)> reused(LzwCreate(), LzwFree);
+  int corrupt = 0;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (bool chains : {false, true}) {
+      Decoded got[3];
+      std::string errors[3];
+      // First with what the stream before left in the tables.
+      for (int way : {2, 0, 1}) {
+        LzwState* s = reused.get();
+        LzwReset(s);
+        if (way < 2) {
+          const int fill = way == 0 ? 0 : 0xA5;
+          std::memset(s->piece, fill, sizeof s->piece);
+          std::memset(s->prefix, fill, sizeof s->prefix);
+          std::memset(s->suffix, fill, sizeof s->suffix);
+          std::memset(s->stack, fill, sizeof s->stack);
+        }
+        got[way] = InflateWith(s, streams[i], 400000, 1 + i % 50, chains);
+        errors[way] = s->error;
+      }
+      for (int way = 1; way < 3; ++way) {
+        ASSERT_EQ(got[way].result, got[0].result) << way;
+        ASSERT_TRUE(got[way].out == got[0].out) << way;
+        ASSERT_EQ(got[way].clears, got[0].clears) << way;
+        ASSERT_EQ(errors[way], errors[0]) << way;
+      }
+      if (got[0].result == LzwResult::kCorrupt) ++corrupt;
+    }
+  }
+  EXPECT_GT(corrupt, 10);  // loops were met
 }
 
 TEST(LzwCaseTest, MaxOutputBoundsTheMostCompressibleInput) {
