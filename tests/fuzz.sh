@@ -37,10 +37,18 @@ cmake --build build-check -j2 --target korvid_fuzz_replay
 replay=$root/build-check/korvid_fuzz_replay
 
 # The targets work in private directories under TMPDIR; all go at the end.
-export TMPDIR=$root/$build/tmp
-rm -rf "$TMPDIR"
-mkdir -p "$TMPDIR"
+# It lies in memory where /dev/shm has 2 GB free: the conversion and array
+# targets write files for every input, and on a disk those writes cost
+# them most of their time.
+tmp_base=$root/$build
+shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }') || shm_free=0
+if [ -w /dev/shm ] && [ "${shm_free:-0}" -ge $((2 * 1024 * 1024)) ]; then
+  tmp_base=/dev/shm
+fi
+TMPDIR=$(mktemp -d "$tmp_base/korvid-fuzz.XXXXXX")
+export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
+echo "== working files in $TMPDIR"
 
 seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
   local target=$1 dir=$2 f

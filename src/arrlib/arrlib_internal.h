@@ -173,7 +173,7 @@ struct LzwStream {
   bool chains = false;
   std::uint32_t last_offset = 0;  ///< the string written last
   std::uint32_t last_length = 0;
-  int stack_len = 0;         ///< bytes still to write from `stack`
+  int stack_len = 0;         ///< bytes still to write: the end of `stack`
 
   char error[96] = {};       ///< text of a kBadHeader or kCorrupt result
   bool failed = false;       ///< stopped for good with kBadHeader/kCorrupt
@@ -198,7 +198,7 @@ struct LzwState : LzwStream {
   LzwPiece piece[kLzwTableSize];
   std::uint16_t prefix[kLzwTableSize];
   std::uint8_t suffix[kLzwTableSize];
-  std::uint8_t stack[kLzwTableSize];  ///< one string, last byte first
+  std::uint8_t stack[kLzwTableSize];  ///< one string, at the end
 };
 
 /// A fresh decoder (about 780 KB, not cleared), or nullptr without memory.

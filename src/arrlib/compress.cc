@@ -117,27 +117,23 @@ long next_code(LzwState* s, bool final) {
   return code;
 }
 
-// Writes pending string bytes; false when the output is full first.
+// Writes the pending string (the last stack_len bytes of the stack, in
+// order); false when the output is full first.
 bool flush_stack(LzwState* s) {
-  while (s->stack_len > 0) {
-    if (s->avail_out == 0) return false;
-    *s->next_out++ = s->stack[--s->stack_len];
-    --s->avail_out;
-    ++s->total_out;
-  }
-  return true;
+  if (s->stack_len == 0) return true;
+  const std::size_t n = std::min(static_cast<std::size_t>(s->stack_len), s->avail_out);
+  if (n > 0) std::memcpy(s->next_out, s->stack + (kLzwTableSize - s->stack_len), n);
+  s->next_out += n;
+  s->avail_out -= n;
+  s->total_out += static_cast<long long>(n);
+  s->stack_len -= static_cast<int>(n);
+  return s->stack_len == 0;
 }
 
 LzwResult fail(LzwState* s, LzwResult result) {
   s->failed = true;
   s->failure = result;
   return result;
-}
-
-bool push(LzwState* s, int byte) {
-  if (s->stack_len >= kLzwTableSize) return false;
-  s->stack[s->stack_len++] = static_cast<std::uint8_t>(byte);
-  return true;
 }
 
 // Result of one code that lets decoding go on.
@@ -165,43 +161,47 @@ LzwResult chain_code(LzwState* s, long code) {
     s->started = true;
     s->old_code = static_cast<int>(code);
     s->fin_char = static_cast<int>(code & 0xFF);
-    push(s, s->fin_char);
+    s->stack[kLzwTableSize - 1] = static_cast<std::uint8_t>(s->fin_char);
+    s->stack_len = 1;
     return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
   }
   if (took_clear(s, code)) return kGoOn;
 
+  // The string is built from its last byte down the stack, and ends at
+  // stack[top].
+  std::uint8_t* const stack = s->stack;
+  int top = kLzwTableSize;
   const long incode = code;
   if (code >= s->free_code) {
     // Not yet in the table: the previous string and its first byte.
-    push(s, s->fin_char);
+    stack[--top] = static_cast<std::uint8_t>(s->fin_char);
     code = s->old_code;
   }
   // Walk the chain to its root byte. A chain without a loop visits each
   // code entered so far at most once, and at most one code never entered,
   // which ends it (as an empty entry, prefix 0 and suffix 0); a longer
-  // walk has met a loop (only a corrupt stream can make one). No such
-  // string is longer than the stack.
+  // walk has met a loop (only a corrupt stream can make one). So the
+  // stack holds every string: at most 1 + 65281 + 1 bytes.
   const long end = entered_end(s);
   long steps_left = end - 256 + 1;
-  bool fits = true;
-  while (code >= 256 && fits) {
+  while (code >= 256) {
     if (steps_left-- == 0) {
-      fits = false;
-    } else if (code < end) {
-      fits = push(s, s->suffix[code]);
+      std::snprintf(s->error, sizeof s->error,
+                    "corrupt input: code %ld loops in the table\n", incode);
+      s->stack_len = 0;
+      return fail(s, LzwResult::kCorrupt);
+    }
+    if (code < end) {
+      stack[--top] = s->suffix[code];
       code = s->prefix[code];
     } else {
-      fits = push(s, 0);
+      stack[--top] = 0;
       code = 0;
     }
   }
   s->fin_char = static_cast<int>(code);
-  if (!fits || !push(s, s->fin_char)) {
-    std::snprintf(s->error, sizeof s->error,
-                  "corrupt input: code %ld loops in the table\n", incode);
-    s->stack_len = 0;
-    return fail(s, LzwResult::kCorrupt);
-  }
+  stack[--top] = static_cast<std::uint8_t>(code);
+  s->stack_len = kLzwTableSize - top;
 
   // Enter the new string before writing, so that a full output can be
   // resumed later without losing it.
@@ -313,6 +313,79 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
   return fits == length ? kGoOn : fail(s, LzwResult::kOutputFull);
 }
 
+// Where the fast loops below read codes, held in locals while they run:
+// the chunk, the code width and the input left.
+struct ChunkReader {
+  // A chunk is read where it lies in the input when 8 bytes more follow it
+  // there (codes are read as 4-byte words); else from the state's copy.
+  static constexpr std::size_t kReadAhead = 8;
+
+  int n_bits;
+  long maxcode;
+  int bit;
+  int usable;
+  bool clear_pending;
+  const unsigned char* in;
+  std::size_t in_left;
+  const unsigned char* chunk;
+
+  explicit ChunkReader(const LzwState* s)
+      : n_bits(s->n_bits), maxcode(s->maxcode), bit(s->bit_offset),
+        usable(s->usable_bits), clear_pending(s->clear_pending), in(s->next_in),
+        in_left(s->avail_in), chunk(s->chunk) {}
+
+  // Makes the next code readable: moves to a new chunk when the old one is
+  // used up, the table has outgrown the width or a clear came, but only
+  // when all of the new chunk is there. False when it is not.
+  bool ready(LzwState* s, long free_code) {
+    if (bit < usable && free_code <= maxcode && !clear_pending) return true;
+    int bits = n_bits;
+    long largest = maxcode;
+    if (free_code > largest) largest = largest_code(++bits, s->maxbits);
+    if (clear_pending) {
+      bits = kInitBits;
+      largest = (1L << kInitBits) - 1;
+    }
+    const auto chunk_bytes = static_cast<std::size_t>(bits);
+    if (bits > kLzwMaxBits || in_left < chunk_bytes) return false;
+    n_bits = bits;
+    maxcode = largest;
+    clear_pending = false;
+    if (in_left >= chunk_bytes + kReadAhead) {
+      chunk = in;
+    } else {
+      std::memset(s->chunk, 0, sizeof s->chunk);
+      std::memcpy(s->chunk, in, chunk_bytes);
+      chunk = s->chunk;
+    }
+    in += chunk_bytes;
+    in_left -= chunk_bytes;
+    s->total_in += n_bits;
+    s->chunk_len = n_bits;
+    bit = 0;
+    usable = 7 * n_bits + 1;  // 8 codes: 8 * n_bits - (n_bits - 1)
+    s->widest = std::max(s->widest, n_bits);
+    return true;
+  }
+
+  long code() const { return code_at(chunk, bit, n_bits); }
+  void take() { bit += n_bits; }
+
+  void store(LzwState* s) const {
+    if (chunk != s->chunk) {
+      std::memset(s->chunk, 0, sizeof s->chunk);
+      std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
+    }
+    s->n_bits = n_bits;
+    s->maxcode = maxcode;
+    s->bit_offset = bit;
+    s->usable_bits = usable;
+    s->clear_pending = clear_pending;
+    s->next_in = in;
+    s->avail_in = in_left;
+  }
+};
+
 // Decodes codes of a stream as compress writes it as long as whole chunks
 // are in the input and the output has room for the string and a block of
 // 16 bytes. Stops before a code it leaves to piece_code or chain_code (a
@@ -320,19 +393,9 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
 // that code finds it.
 void piece_run(LzwState* s, unsigned char* base) {
   constexpr std::size_t kSlack = 16;
-  // A chunk is read where it lies in the input when 8 bytes more follow it
-  // there (codes are read as 4-byte words); else from the state's copy.
-  constexpr std::size_t kReadAhead = 8;
-  int n_bits = s->n_bits;
-  long maxcode = s->maxcode;
+  ChunkReader r(s);
   long free_code = s->free_code;
-  int bit = s->bit_offset;
-  int usable = s->usable_bits;
-  bool clear_pending = s->clear_pending;
   bool after_clear = s->after_clear;
-  const unsigned char* in = s->next_in;
-  std::size_t in_left = s->avail_in;
-  const unsigned char* chunk = s->chunk;
   auto pos = static_cast<std::uint32_t>(s->total_out);
   std::size_t room = s->avail_out;
   std::uint32_t last_offset = s->last_offset;
@@ -342,37 +405,8 @@ void piece_run(LzwState* s, unsigned char* base) {
   const bool block_mode = s->block_mode;
   LzwPiece* const piece = s->piece;
 
-  for (;;) {
-    if (bit >= usable || free_code > maxcode || clear_pending) {
-      // A new chunk, only when all of it is there.
-      int bits = n_bits;
-      long largest = maxcode;
-      if (free_code > largest) largest = largest_code(++bits, s->maxbits);
-      if (clear_pending) {
-        bits = kInitBits;
-        largest = (1L << kInitBits) - 1;
-      }
-      const auto chunk_bytes = static_cast<std::size_t>(bits);
-      if (bits > kLzwMaxBits || in_left < chunk_bytes) break;
-      n_bits = bits;
-      maxcode = largest;
-      clear_pending = false;
-      if (in_left >= chunk_bytes + kReadAhead) {
-        chunk = in;
-      } else {
-        std::memset(s->chunk, 0, sizeof s->chunk);
-        std::memcpy(s->chunk, in, chunk_bytes);
-        chunk = s->chunk;
-      }
-      in += chunk_bytes;
-      in_left -= chunk_bytes;
-      s->total_in += n_bits;
-      s->chunk_len = n_bits;
-      bit = 0;
-      usable = 7 * n_bits + 1;  // 8 codes: 8 * n_bits - (n_bits - 1)
-      s->widest = std::max(s->widest, n_bits);
-    }
-    const long code = code_at(chunk, bit, n_bits);
+  while (r.ready(s, free_code)) {
+    const long code = r.code();
     std::uint32_t from = 0;
     std::uint32_t length = 0;
     if (code < free_code && (code != kClearCode || !block_mode)) {
@@ -382,7 +416,7 @@ void piece_run(LzwState* s, unsigned char* base) {
       length = piece[code].length;
       if (length == 0) {
         if (room < kSlack) break;
-        bit += n_bits;
+        r.take();
         after_clear = false;
         enter(piece, free_code, table_end, last_offset, last_length, old_code);
         base[pos] = static_cast<unsigned char>(code);
@@ -395,10 +429,10 @@ void piece_run(LzwState* s, unsigned char* base) {
         continue;
       }
     } else if (code == kClearCode && block_mode && !after_clear) {
-      bit += n_bits;
+      r.take();
       s->entered_end = std::max(s->entered_end, free_code);
       free_code = 256;
-      clear_pending = true;
+      r.clear_pending = true;
       after_clear = true;
       ++s->clears;
       continue;
@@ -410,7 +444,7 @@ void piece_run(LzwState* s, unsigned char* base) {
       break;  // strays
     }
     if (length + kSlack > room) break;
-    bit += n_bits;
+    r.take();
     after_clear = false;
     enter(piece, free_code, table_end, last_offset, last_length, old_code);
     unsigned char* const out = base + pos;
@@ -427,25 +461,91 @@ void piece_run(LzwState* s, unsigned char* base) {
     old_code = static_cast<int>(code);
   }
 
-  if (chunk != s->chunk) {
-    std::memset(s->chunk, 0, sizeof s->chunk);
-    std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
-  }
-  s->n_bits = n_bits;
-  s->maxcode = maxcode;
+  r.store(s);
   s->free_code = free_code;
-  s->bit_offset = bit;
-  s->usable_bits = usable;
-  s->clear_pending = clear_pending;
   s->after_clear = after_clear;
-  s->next_in = in;
-  s->avail_in = in_left;
   s->next_out += pos - static_cast<std::uint32_t>(s->total_out);
   s->avail_out = room;
   s->total_out = pos;
   s->last_offset = last_offset;
   s->last_length = last_length;
   s->old_code = old_code;
+}
+
+// Decodes codes by walking their chains, as chain_code does, as long as
+// whole chunks are in the input and the output has room for the string.
+// Stops before a code it leaves to chain_code (a short chunk, a string the
+// output cannot take whole, a loop), with the state as that code finds it.
+void chain_run(LzwState* s) {
+  ChunkReader r(s);
+  long free_code = s->free_code;
+  long entered = s->entered_end;
+  bool after_clear = s->after_clear;
+  unsigned char* out = s->next_out;
+  std::size_t room = s->avail_out;
+  int old_code = s->old_code;
+  int fin_char = s->fin_char;
+  const long table_end = 1L << s->maxbits;
+  const bool block_mode = s->block_mode;
+  std::uint16_t* const prefix = s->prefix;
+  std::uint8_t* const suffix = s->suffix;
+  std::uint8_t* const stack = s->stack;
+
+  while (r.ready(s, free_code)) {
+    const long code = r.code();
+    if (code == kClearCode && block_mode && !after_clear) {
+      r.take();
+      entered = std::max(entered, free_code);
+      free_code = 256;
+      r.clear_pending = true;
+      after_clear = true;
+      ++s->clears;
+      continue;
+    }
+    // The string into the stack from its end, as chain_code builds it.
+    int top = kLzwTableSize;
+    long c = code;
+    if (c >= free_code) {
+      stack[--top] = static_cast<std::uint8_t>(fin_char);
+      c = old_code;
+    }
+    const long end = std::max(entered, free_code);
+    long steps_left = end - 256 + 1;
+    while (c >= 256 && steps_left-- > 0) {
+      if (c < end) {
+        stack[--top] = suffix[c];
+        c = prefix[c];
+      } else {
+        stack[--top] = 0;
+        c = 0;
+      }
+    }
+    const auto length = static_cast<std::size_t>(kLzwTableSize - top + 1);
+    if (c >= 256 || length > room) break;  // a loop, or no room for all of it
+    r.take();
+    after_clear = false;
+    fin_char = static_cast<int>(c);
+    stack[--top] = static_cast<std::uint8_t>(c);
+    std::memcpy(out, stack + top, length);
+    out += length;
+    room -= length;
+    if (free_code < table_end) {
+      prefix[free_code] = static_cast<std::uint16_t>(old_code);
+      suffix[free_code] = static_cast<std::uint8_t>(fin_char);
+      ++free_code;
+    }
+    old_code = static_cast<int>(code);
+  }
+
+  r.store(s);
+  s->free_code = free_code;
+  s->entered_end = entered;
+  s->after_clear = after_clear;
+  s->total_out += out - s->next_out;
+  s->next_out = out;
+  s->avail_out = room;
+  s->old_code = old_code;
+  s->fin_char = fin_char;
 }
 
 }  // namespace
@@ -484,7 +584,10 @@ LzwResult LzwInflate(LzwState* s, bool final) {
   // The stream's output so far lies right before next_out.
   unsigned char* const base = s->next_out - s->total_out;
   for (;;) {
-    if (!s->chains && s->started && s->chunk_ready) piece_run(s, base);
+    if (s->started && s->chunk_ready) {
+      if (s->chains) chain_run(s);
+      else piece_run(s, base);
+    }
     const long code = next_code(s, final);
     if (code == -2) return LzwResult::kNeedInput;
     if (code == -1) return LzwResult::kEnd;
