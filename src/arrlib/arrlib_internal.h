@@ -194,14 +194,18 @@ struct LzwStream {
 /// written in this stream (`entered_end`). So neither a new decoder nor a
 /// reset one clears them, and a short stream touches few of their pages.
 struct LzwState : LzwStream {
-  LzwState() {}  // leaves the tables unset, even where value-initialised
-  LzwPiece piece[kLzwTableSize];
-  std::uint16_t prefix[kLzwTableSize];
-  std::uint8_t suffix[kLzwTableSize];
-  std::uint8_t stack[kLzwTableSize];  ///< one string, at the end
+  /// Entries of each table (and bytes of the stack): as many as a stream
+  /// the decoder is made for can enter, which is every code for a decoder
+  /// from LzwCreate.
+  long entries = 0;
+  LzwPiece* piece = nullptr;
+  std::uint16_t* prefix = nullptr;
+  std::uint8_t* suffix = nullptr;
+  std::uint8_t* stack = nullptr;  ///< one string, at the end
 };
 
-/// A fresh decoder (about 780 KB, not cleared), or nullptr without memory.
+/// A fresh decoder for any stream (about 780 KB, not cleared), or nullptr
+/// without memory.
 LzwState* LzwCreate();
 /// Makes a decoder ready for a new stream, as a fresh one is.
 void LzwReset(LzwState* state);

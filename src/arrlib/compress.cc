@@ -2,6 +2,7 @@
 // to 16 bits, least significant bit first, with table clearing in block mode.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -122,7 +123,7 @@ long next_code(LzwState* s, bool final) {
 bool flush_stack(LzwState* s) {
   if (s->stack_len == 0) return true;
   const std::size_t n = std::min(static_cast<std::size_t>(s->stack_len), s->avail_out);
-  if (n > 0) std::memcpy(s->next_out, s->stack + (kLzwTableSize - s->stack_len), n);
+  if (n > 0) std::memcpy(s->next_out, s->stack + (s->entries - s->stack_len), n);
   s->next_out += n;
   s->avail_out -= n;
   s->total_out += static_cast<long long>(n);
@@ -161,7 +162,7 @@ LzwResult chain_code(LzwState* s, long code) {
     s->started = true;
     s->old_code = static_cast<int>(code);
     s->fin_char = static_cast<int>(code & 0xFF);
-    s->stack[kLzwTableSize - 1] = static_cast<std::uint8_t>(s->fin_char);
+    s->stack[s->entries - 1] = static_cast<std::uint8_t>(s->fin_char);
     s->stack_len = 1;
     return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
   }
@@ -170,7 +171,7 @@ LzwResult chain_code(LzwState* s, long code) {
   // The string is built from its last byte down the stack, and ends at
   // stack[top].
   std::uint8_t* const stack = s->stack;
-  int top = kLzwTableSize;
+  auto top = static_cast<int>(s->entries);
   const long incode = code;
   if (code >= s->free_code) {
     // Not yet in the table: the previous string and its first byte.
@@ -181,7 +182,7 @@ LzwResult chain_code(LzwState* s, long code) {
   // code entered so far at most once, and at most one code never entered,
   // which ends it (as an empty entry, prefix 0 and suffix 0); a longer
   // walk has met a loop (only a corrupt stream can make one). So the
-  // stack holds every string: at most 1 + 65281 + 1 bytes.
+  // stack holds every string: at most 1 + (end - 255) + 1 bytes.
   const long end = entered_end(s);
   long steps_left = end - 256 + 1;
   while (code >= 256) {
@@ -201,7 +202,7 @@ LzwResult chain_code(LzwState* s, long code) {
   }
   s->fin_char = static_cast<int>(code);
   stack[--top] = static_cast<std::uint8_t>(code);
-  s->stack_len = kLzwTableSize - top;
+  s->stack_len = static_cast<int>(s->entries) - top;
 
   // Enter the new string before writing, so that a full output can be
   // resumed later without losing it.
@@ -503,7 +504,7 @@ void chain_run(LzwState* s) {
       continue;
     }
     // The string into the stack from its end, as chain_code builds it.
-    int top = kLzwTableSize;
+    auto top = static_cast<int>(s->entries);
     long c = code;
     if (c >= free_code) {
       stack[--top] = static_cast<std::uint8_t>(fin_char);
@@ -520,7 +521,7 @@ void chain_run(LzwState* s) {
         c = 0;
       }
     }
-    const auto length = static_cast<std::size_t>(kLzwTableSize - top + 1);
+    const auto length = static_cast<std::size_t>(s->entries - top + 1);
     if (c >= 256 || length > room) break;  // a loop, or no room for all of it
     r.take();
     after_clear = false;
@@ -550,11 +551,42 @@ void chain_run(LzwState* s) {
 
 }  // namespace
 
-LzwState* LzwCreate() { return new (std::nothrow) LzwState; }
+namespace {
+
+// A decoder whose tables hold `entries` entries (257 to 65536), or nullptr
+// without memory. The tables are not cleared; each is a block of its own,
+// so that a sanitizer sees a step beyond one.
+LzwState* create(long entries) {
+  auto* s = new (std::nothrow) LzwState;
+  if (s == nullptr) return nullptr;
+  const auto n = static_cast<std::size_t>(entries);
+  s->entries = entries;
+  s->piece = static_cast<LzwPiece*>(std::malloc(n * sizeof *s->piece));
+  s->prefix = static_cast<std::uint16_t*>(std::malloc(n * sizeof *s->prefix));
+  s->suffix = static_cast<std::uint8_t*>(std::malloc(n));
+  s->stack = static_cast<std::uint8_t*>(std::malloc(n));
+  if (s->piece == nullptr || s->prefix == nullptr || s->suffix == nullptr ||
+      s->stack == nullptr) {
+    LzwFree(s);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
+LzwState* LzwCreate() { return create(kLzwTableSize); }
+
+void LzwFree(LzwState* state) {
+  if (state == nullptr) return;
+  std::free(state->piece);
+  std::free(state->prefix);
+  std::free(state->suffix);
+  std::free(state->stack);
+  delete state;
+}
 
 void LzwReset(LzwState* state) { static_cast<LzwStream&>(*state) = LzwStream(); }
-
-void LzwFree(LzwState* state) { delete state; }
 
 LzwResult LzwInflate(LzwState* s, bool final) {
   if (s->failed) return s->failure;
@@ -598,7 +630,10 @@ LzwResult LzwInflate(LzwState* s, bool final) {
 
 int LzwDecode(std::FILE* file, long long length, unsigned char* block,
               long long size) {
-  LzwState* s = LzwCreate();
+  // Each code takes at least a byte of the stream and enters at most one
+  // entry, so a short stream needs tables only as long as itself.
+  LzwState* s = create(static_cast<long>(std::min<long long>(
+      kLzwTableSize, kFirstFree + 1 + std::max(0LL, length - 3))));
   if (s == nullptr) return kLzwNoMemory;
   s->next_out = block;
   s->avail_out = size > 0 ? static_cast<std::size_t>(size) : 0;

@@ -474,10 +474,11 @@ TEST(LzwCaseTest, WhatTheTablesHeldBeforeDoesNotShow) {
         LzwReset(s);
         if (way < 2) {
           const int fill = way == 0 ? 0 : 0xA5;
-          std::memset(s->piece, fill, sizeof s->piece);
-          std::memset(s->prefix, fill, sizeof s->prefix);
-          std::memset(s->suffix, fill, sizeof s->suffix);
-          std::memset(s->stack, fill, sizeof s->stack);
+          const auto n = static_cast<std::size_t>(s->entries);
+          std::memset(s->piece, fill, n * sizeof *s->piece);
+          std::memset(s->prefix, fill, n * sizeof *s->prefix);
+          std::memset(s->suffix, fill, n * sizeof *s->suffix);
+          std::memset(s->stack, fill, n * sizeof *s->stack);
         }
         got[way] = InflateWith(s, streams[i], 400000, 1 + i % 50, chains);
         errors[way] = s->error;
@@ -492,6 +493,37 @@ TEST(LzwCaseTest, WhatTheTablesHeldBeforeDoesNotShow) {
     }
   }
   EXPECT_GT(corrupt, 10);  // loops were met
+}
+
+// LzwDecode gives a stream of n bytes tables of about n entries, as each
+// code takes a byte at least and enters one entry at most. Streams that
+// enter an entry with nearly every byte, cut at every length, must decode
+// from the file as they do through a decoder with full tables (the
+// sanitizer build catches a table too short).
+TEST(LzwCaseTest, TablesSizedByTheStreamLengthSuffice) {
+  std::vector<int> bytes;  // every code a new byte: one entry per code
+  std::vector<int> strays;  // codes beyond the table, loops and clears
+  std::uint32_t state = 5;
+  for (int i = 0; i < 600; ++i) {
+    state = state * 1664525u + 1013904223u;
+    bytes.push_back(static_cast<int>(state >> 24));
+    strays.push_back(i % 50 == 49 ? 256 : static_cast<int>(257 + (state >> 16) % 255));
+  }
+  Bytes text12 = arrtest::ReadFile(arrtest::FixturePath("text12.Z"));
+  text12.resize(3000);
+  const std::vector<Bytes> streams = {Pack9(bytes), Pack9(bytes, 0x10), Pack9(strays),
+                                      text12};
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    for (std::size_t length = 0; length <= streams[i].size(); ++length) {
+      SCOPED_TRACE(testing::Message() << i << " " << length);
+      Bytes part(streams[i].begin(), streams[i].begin() + static_cast<long>(length));
+      const Decoded d = Inflate(part, 1 << 20, part.size() + 1);
+      Bytes out;
+      const int n = DecodeFile(streams[i], static_cast<long long>(length), out, 1 << 20);
+      ASSERT_EQ(n, static_cast<int>(d.out.size()));
+      ASSERT_TRUE(out == d.out);
+    }
+  }
 }
 
 TEST(LzwCaseTest, MaxOutputBoundsTheMostCompressibleInput) {
