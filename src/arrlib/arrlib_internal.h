@@ -199,8 +199,9 @@ struct LzwState : LzwStream {
   /// from LzwCreate.
   long entries = 0;
   LzwPiece* piece = nullptr;
-  std::uint16_t* prefix = nullptr;
-  std::uint8_t* suffix = nullptr;
+  /// The chains: the code each string extends in the low 16 bits, its last
+  /// byte above them.
+  std::uint32_t* chain = nullptr;
   std::uint8_t* stack = nullptr;  ///< one string, at the end
 };
 

@@ -28,6 +28,11 @@ long largest_code(int bits, int maxbits) {
   return bits == maxbits ? 1L << maxbits : (1L << bits) - 1;
 }
 
+// A chain entry: the code a string extends and its last byte.
+inline std::uint32_t link(long prefix, int suffix) {
+  return static_cast<std::uint32_t>(prefix) | static_cast<std::uint32_t>(suffix) << 16;
+}
+
 void start_stream(LzwState* s) {
   s->maxbits = s->header[2] & kBitsMask;
   s->block_mode = (s->header[2] & kBlockModeFlag) != 0;
@@ -36,8 +41,7 @@ void start_stream(LzwState* s) {
   // The bytes, and 256, which a stream in block mode enters only after a
   // clear; no byte has been written yet.
   for (int c = 0; c <= 256; ++c) {
-    s->prefix[c] = 0;
-    s->suffix[c] = static_cast<std::uint8_t>(c & 0xFF);
+    s->chain[c] = link(0, c & 0xFF);
     s->piece[c] = LzwPiece{0, 0, 0};
   }
   s->free_code = s->block_mode ? kFirstFree : 256;
@@ -155,6 +159,28 @@ bool took_clear(LzwState* s, long code) {
   return false;
 }
 
+// Writes the string of `code` down the stack, last byte first, before
+// `first`, and moves `first` to its first byte, the root of its chain. A
+// chain without a loop visits each code entered so far (below `end`) at
+// most once, and at most one code never entered, which ends it (as an
+// empty entry, prefix 0 and suffix 0); a longer walk has met a loop (only
+// a corrupt stream can make one): false. So the stack holds every string,
+// at most 1 + (end - 255) + 1 bytes with the byte chain_code may add.
+inline bool walk(const std::uint32_t* chain, long end, long code, std::uint8_t*& first) {
+  const auto entered = static_cast<unsigned long>(end);
+  auto c = static_cast<unsigned long>(code);
+  unsigned long steps_left = entered - 255;
+  while (c >= 256) {
+    if (steps_left == 0) return false;
+    --steps_left;
+    const std::uint32_t entry = c < entered ? chain[c] : 0;
+    *--first = static_cast<std::uint8_t>(entry >> 16);
+    c = entry & 0xFFFF;
+  }
+  *--first = static_cast<std::uint8_t>(c);
+  return true;
+}
+
 // One code by walking its prefix chain: every stream can be decoded so.
 LzwResult chain_code(LzwState* s, long code) {
   if (!s->started) {
@@ -168,47 +194,28 @@ LzwResult chain_code(LzwState* s, long code) {
   }
   if (took_clear(s, code)) return kGoOn;
 
-  // The string is built from its last byte down the stack, and ends at
-  // stack[top].
-  std::uint8_t* const stack = s->stack;
-  auto top = static_cast<int>(s->entries);
+  // The string is built from its last byte down to the end of the stack.
+  std::uint8_t* const stack_end = s->stack + s->entries;
+  std::uint8_t* first = stack_end;
   const long incode = code;
   if (code >= s->free_code) {
     // Not yet in the table: the previous string and its first byte.
-    stack[--top] = static_cast<std::uint8_t>(s->fin_char);
+    *--first = static_cast<std::uint8_t>(s->fin_char);
     code = s->old_code;
   }
-  // Walk the chain to its root byte. A chain without a loop visits each
-  // code entered so far at most once, and at most one code never entered,
-  // which ends it (as an empty entry, prefix 0 and suffix 0); a longer
-  // walk has met a loop (only a corrupt stream can make one). So the
-  // stack holds every string: at most 1 + (end - 255) + 1 bytes.
-  const long end = entered_end(s);
-  long steps_left = end - 256 + 1;
-  while (code >= 256) {
-    if (steps_left-- == 0) {
-      std::snprintf(s->error, sizeof s->error,
-                    "corrupt input: code %ld loops in the table\n", incode);
-      s->stack_len = 0;
-      return fail(s, LzwResult::kCorrupt);
-    }
-    if (code < end) {
-      stack[--top] = s->suffix[code];
-      code = s->prefix[code];
-    } else {
-      stack[--top] = 0;
-      code = 0;
-    }
+  if (!walk(s->chain, entered_end(s), code, first)) {
+    std::snprintf(s->error, sizeof s->error,
+                  "corrupt input: code %ld loops in the table\n", incode);
+    s->stack_len = 0;
+    return fail(s, LzwResult::kCorrupt);
   }
-  s->fin_char = static_cast<int>(code);
-  stack[--top] = static_cast<std::uint8_t>(code);
-  s->stack_len = static_cast<int>(s->entries) - top;
+  s->fin_char = *first;
+  s->stack_len = static_cast<int>(stack_end - first);
 
   // Enter the new string before writing, so that a full output can be
   // resumed later without losing it.
   if (s->free_code < (1L << s->maxbits)) {
-    s->prefix[s->free_code] = static_cast<std::uint16_t>(s->old_code);
-    s->suffix[s->free_code] = static_cast<std::uint8_t>(s->fin_char);
+    s->chain[s->free_code] = link(s->old_code, s->fin_char);
     ++s->free_code;
   }
   s->old_code = static_cast<int>(incode);
@@ -248,8 +255,7 @@ void take_chains(LzwState* s, const unsigned char* base) {
   for (std::size_t c = 256; c < end; ++c) {
     const LzwPiece& p = s->piece[c];
     if (p.length == 0) continue;
-    s->prefix[c] = p.prefix;
-    s->suffix[c] = base[p.offset + p.length - 1u];
+    s->chain[c] = link(p.prefix, base[p.offset + p.length - 1u]);
   }
   if (s->started) s->fin_char = base[s->last_offset];
   s->chains = true;
@@ -488,9 +494,8 @@ void chain_run(LzwState* s) {
   int fin_char = s->fin_char;
   const long table_end = 1L << s->maxbits;
   const bool block_mode = s->block_mode;
-  std::uint16_t* const prefix = s->prefix;
-  std::uint8_t* const suffix = s->suffix;
-  std::uint8_t* const stack = s->stack;
+  std::uint32_t* const chain = s->chain;
+  std::uint8_t* const stack_end = s->stack + s->entries;
 
   while (r.ready(s, free_code)) {
     const long code = r.code();
@@ -503,36 +508,24 @@ void chain_run(LzwState* s) {
       ++s->clears;
       continue;
     }
-    // The string into the stack from its end, as chain_code builds it.
-    auto top = static_cast<int>(s->entries);
+    // The string into the stack, as chain_code builds it.
+    std::uint8_t* first = stack_end;
     long c = code;
     if (c >= free_code) {
-      stack[--top] = static_cast<std::uint8_t>(fin_char);
+      *--first = static_cast<std::uint8_t>(fin_char);
       c = old_code;
     }
-    const long end = std::max(entered, free_code);
-    long steps_left = end - 256 + 1;
-    while (c >= 256 && steps_left-- > 0) {
-      if (c < end) {
-        stack[--top] = suffix[c];
-        c = prefix[c];
-      } else {
-        stack[--top] = 0;
-        c = 0;
-      }
-    }
-    const auto length = static_cast<std::size_t>(s->entries - top + 1);
-    if (c >= 256 || length > room) break;  // a loop, or no room for all of it
+    if (!walk(chain, std::max(entered, free_code), c, first)) break;  // a loop
+    const auto length = static_cast<std::size_t>(stack_end - first);
+    if (length > room) break;  // no room for all of it
     r.take();
     after_clear = false;
-    fin_char = static_cast<int>(c);
-    stack[--top] = static_cast<std::uint8_t>(c);
-    std::memcpy(out, stack + top, length);
+    fin_char = *first;
+    std::memcpy(out, first, length);
     out += length;
     room -= length;
     if (free_code < table_end) {
-      prefix[free_code] = static_cast<std::uint16_t>(old_code);
-      suffix[free_code] = static_cast<std::uint8_t>(fin_char);
+      chain[free_code] = link(old_code, fin_char);
       ++free_code;
     }
     old_code = static_cast<int>(code);
@@ -562,11 +555,9 @@ LzwState* create(long entries) {
   const auto n = static_cast<std::size_t>(entries);
   s->entries = entries;
   s->piece = static_cast<LzwPiece*>(std::malloc(n * sizeof *s->piece));
-  s->prefix = static_cast<std::uint16_t*>(std::malloc(n * sizeof *s->prefix));
-  s->suffix = static_cast<std::uint8_t*>(std::malloc(n));
+  s->chain = static_cast<std::uint32_t*>(std::malloc(n * sizeof *s->chain));
   s->stack = static_cast<std::uint8_t*>(std::malloc(n));
-  if (s->piece == nullptr || s->prefix == nullptr || s->suffix == nullptr ||
-      s->stack == nullptr) {
+  if (s->piece == nullptr || s->chain == nullptr || s->stack == nullptr) {
     LzwFree(s);
     return nullptr;
   }
@@ -580,8 +571,7 @@ LzwState* LzwCreate() { return create(kLzwTableSize); }
 void LzwFree(LzwState* state) {
   if (state == nullptr) return;
   std::free(state->piece);
-  std::free(state->prefix);
-  std::free(state->suffix);
+  std::free(state->chain);
   std::free(state->stack);
   delete state;
 }

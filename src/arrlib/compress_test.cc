@@ -476,8 +476,7 @@ TEST(LzwCaseTest, WhatTheTablesHeldBeforeDoesNotShow) {
           const int fill = way == 0 ? 0 : 0xA5;
           const auto n = static_cast<std::size_t>(s->entries);
           std::memset(s->piece, fill, n * sizeof *s->piece);
-          std::memset(s->prefix, fill, n * sizeof *s->prefix);
-          std::memset(s->suffix, fill, n * sizeof *s->suffix);
+          std::memset(s->chain, fill, n * sizeof *s->chain);
           std::memset(s->stack, fill, n * sizeof *s->stack);
         }
         got[way] = InflateWith(s, streams[i], 400000, 1 + i % 50, chains);
