@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on seed corpora taken from the test fixtures and
+# (FUZZ_SECONDS, default 240) on seed corpora taken from the test fixtures and
 # from tests/fuzz-regressions/<target>/. Any crash, leak, sanitizer report,
 # timeout or out-of-memory fails the script; the input that caused it is
 # left in build-fuzz/findings/<target>/.
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-240}
 sample=${FUZZ_GS_SAMPLE:-50}
 cxx=${FUZZ_CXX:-clang++-14}
 build=build-fuzz

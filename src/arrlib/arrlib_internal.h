@@ -205,7 +205,7 @@ struct LzwState : LzwStream {
   std::uint8_t* stack = nullptr;  ///< one string, at the end
 };
 
-/// A fresh decoder for any stream (about 780 KB, not cleared), or nullptr
+/// A fresh decoder for any stream (about 850 KB, not cleared), or nullptr
 /// without memory.
 LzwState* LzwCreate();
 /// Makes a decoder ready for a new stream, as a fresh one is.
