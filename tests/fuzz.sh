@@ -37,9 +37,9 @@ cmake --build build-check -j2 --target korvid_fuzz_replay
 replay=$root/build-check/korvid_fuzz_replay
 
 # The targets work in private directories under TMPDIR; all go at the end.
-# It lies in memory where /dev/shm has 2 GB free: the conversion and array
-# targets write files for every input, and on a disk those writes cost
-# them most of their time.
+# It lies in memory where /dev/shm has 2 GB free: the conversion and
+# compress targets write files for every input, and on a disk those writes
+# cost them much of their time.
 tmp_base=$root/$build
 shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }') || shm_free=0
 if [ -w /dev/shm ] && [ "${shm_free:-0}" -ge $((2 * 1024 * 1024)) ]; then
