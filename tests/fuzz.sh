@@ -122,8 +122,9 @@ for bin in "$build"/fuzz_*; do
     extra=(-dict="$root/fuzz/conversion.dict")
   fi
   echo "== $target: ${seconds}s"
+  # -reload=0: no other process adds to the corpus, so it is never read again.
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
+         -max_len=65536 -reload=0 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
          "$corpus" > "$findings/log" 2>&1; then
     tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"

@@ -662,14 +662,21 @@ int LzwDecode(std::FILE* file, long long length, unsigned char* block,
 }
 
 long long LzwMaxOutput(long long length) {
-  // The k-th code of a stream writes at most k bytes (each table entry is
-  // one byte longer than an earlier string), and never more than the
-  // longest string the table holds. Codes are 9 bits at the least; only a
-  // last chunk of a single byte gives a code of its 8 bits.
-  constexpr long long kLongest = kLzwTableSize - 256 + 1;
+  // The first code writes one byte, the k-th at most k + 1: its string
+  // walks a chain of entries, each visited once and each entered by one of
+  // the k - 2 codes between (the chain may end at one entry that holds
+  // nothing of its own instead: 256 as the table starts, or one never
+  // entered, a byte 0), then comes the root byte, and a code just beyond
+  // the table adds the first byte once more. Streams as compress writes
+  // them stay within k bytes; only stray codes reach k + 1. No string is
+  // longer than 65282 bytes. Codes are 9 bits at the least; only a last
+  // chunk of a single byte gives a code of its 8 bits.
+  constexpr long long kLongest = kLzwTableSize - 256 + 2;
   long long bytes = length - 3;
   if (bytes < 1) return 0;
   long long codes = (bytes - 1) * 8 / 9 + 1;
-  if (codes <= kLongest) return codes * (codes + 1) / 2;
-  return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+  // 1 + the sum of min(k + 1, kLongest) for k = 2 to codes.
+  if (codes + 1 <= kLongest) return codes * (codes + 1) / 2 + codes - 1;
+  const long long full = kLongest - 1;  // the last k with k + 1 <= kLongest
+  return full * (full + 1) / 2 + full - 1 + (codes - full) * kLongest;
 }

@@ -530,9 +530,40 @@ TEST(LzwCaseTest, MaxOutputBoundsTheMostCompressibleInput) {
   EXPECT_EQ(LzwMaxOutput(3), 0);
   EXPECT_EQ(LzwMaxOutput(4), 1);   // one byte: one code
   EXPECT_EQ(LzwMaxOutput(5), 1);   // 16 bits: one 9-bit code
-  EXPECT_EQ(LzwMaxOutput(12), 36); // a 9-byte chunk: 8 codes, 1 + ... + 8
-  EXPECT_EQ(LzwMaxOutput(13), 45); // and one more byte: a ninth code
+  EXPECT_EQ(LzwMaxOutput(12), 43); // a 9-byte chunk: 8 codes, 1 + 3 + ... + 9
+  EXPECT_EQ(LzwMaxOutput(13), 53); // and one more byte: a ninth code, 10
   EXPECT_GT(LzwMaxOutput(1LL << 31), 1LL << 40);
+}
+
+// A stray first code is written as its low byte but stands in the table
+// for an entry never entered, two bytes: the second code, beyond the
+// table, repeats those two and the byte before, three bytes from the
+// second code. Codes 278, 464 and 458 make 1 + 3 + 3 bytes.
+TEST(LzwCaseTest, StrayCodesWriteOneByteMoreThanTheirPlace) {
+  const Bytes stream = {0x1F, 0x9D, 0x8C, 0x16, 0xA1, 0x2B, 0x3F};
+  for (bool chains : {false, true}) {
+    const Decoded d = Inflate(stream, 100, stream.size(), chains);
+    EXPECT_EQ(d.result, LzwResult::kEnd);
+    EXPECT_TRUE(d.out == Bytes({0x16, 0, 0, 0x16, 0, 0, 0}));
+  }
+  EXPECT_EQ(LzwMaxOutput(static_cast<long long>(stream.size())), 8);
+}
+
+// No stream decodes to more than LzwMaxOutput promises: short streams of
+// random codes, most of them beyond the table or never entered.
+TEST(LzwCaseTest, MaxOutputBoundsShortStrayStreams) {
+  std::uint32_t state = 77;
+  for (int round = 0; round < 20000; ++round) {
+    Bytes s = {0x1F, 0x9D, static_cast<unsigned char>(round % 2 ? 0x90 : 0x0C)};
+    const int len = 1 + round % 14;
+    for (int i = 0; i < len; ++i) {
+      state = state * 1664525u + 1013904223u;
+      s.push_back(static_cast<unsigned char>(state >> 24));
+    }
+    const Decoded d = Inflate(s, 1000, s.size(), round % 3 == 0);
+    ASSERT_LE(static_cast<long long>(d.out.size()), LzwMaxOutput(static_cast<long long>(s.size())))
+        << round;
+  }
 }
 
 }  // namespace
