@@ -24,6 +24,10 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   gr-z     GR of a 20 MiB float32 field held as one `compress -b16` record,
            against `compress -d -c` and `gzip -dc` of the same stream;
            korvid's peak memory against the field's bytes
+  gr-many  GR of 1,000 small arrays (16 x 16 float32, one `compress -b16`
+           record each, one file each), against `gzip -dc` and
+           `compress -d -c` of the 1,000 streams in one run each; korvid's
+           time per array
   gl-lines 9 contour levels of a 500 x 500 plane, against `gmt grdcontour`
   gl-fill  the same levels filled, against `gmt grdcontour -N`
   gc       a 10-class raster of a 400 x 400 plane, against `gmt grdimage`
@@ -654,6 +658,70 @@ class Bench:
         line(case, t_mine, "compress -d -c", t_comp, extra, self.goal(0.6))
         line(case, t_mine, "gzip -dc", t_gzip)
 
+    # -- GR of many small compressed arrays
+
+    def gr_many(self, case):
+        """What a decoder costs to set up: a thousand arrays of 1 KB each,
+        every one its own file and its own .Z stream."""
+        work = self.dir(case)
+        count = max(20, int(1000 * self.scale))
+        nx, ny = 16, 16
+        fields = []
+        for k in range(count):
+            values = [round(40 * math.sin((i + k) / 7.0) * math.cos((j + k) / 5.0)) * 0.25
+                      for i in range(nx) for j in range(ny)]
+            fields.append(values)
+            write(os.path.join(work, "a%04d" % k), struct.pack("<%df" % len(values), *values))
+        names = ["a%04d" % k for k in range(count)]
+        # One compress run for all: -f writes a .Z even where it is not smaller.
+        subprocess.run(["compress", "-f", "-b16"] + names, cwd=work, check=True)
+        streams = ["%s.Z" % n for n in names]
+        for name, stream in zip(names, streams):
+            with open(os.path.join(work, stream), "rb") as f:
+                data = f.read()
+            write(os.path.join(work, name + ".arr"),
+                  array_record("Title = {small %s} Delta = 1" % name, 4,
+                               [(0, nx - 1), (0, ny - 1)], data, True))
+        grs = "".join("GR %s %s.arr;" % (n, n) for n in names)
+        write(os.path.join(work, "many.hgl"), ("IN;" + grs).encode())
+        # The checked run prints every field with GP: each must be the
+        # values written.
+        gps = "".join("GP %s %%8.2f;" % n for n in names)
+        write(os.path.join(work, "many_check.hgl"), ("IN;" + grs + gps).encode())
+
+        def tables(lines):
+            if len(lines) != count * ny:
+                fail("GP printed %d rows, %d expected:\n%s"
+                     % (len(lines), count * ny, "\n".join(lines[:5])))
+            for k, values in enumerate(fields):
+                for row in range(ny):
+                    text = lines[k * ny + row]
+                    j = ny - 1 - row
+                    label, _, printed = text.partition(":")
+                    got = [float(v) for v in printed.split()]
+                    want = [values[i * ny + j] for i in range(nx)]
+                    if int(label) != j or got != want:
+                        fail("GR read %s wrongly, row %d:\n%s" % (names[k], j, text[:300]))
+
+        mine = Command("korvid", [self.korvid, "many.hgl"], work,
+                       check=korvid_check(commands=1 + 2 * count, extra_lines=tables)(work),
+                       check_argv=[self.korvid, "many_check.hgl"])
+
+        def decoded(label):
+            def check(out, err):
+                if len(out) != count * nx * ny * 4:
+                    fail("%s decoded %d bytes, %d expected"
+                         % (label, len(out), count * nx * ny * 4))
+            return check
+
+        refs = [Command("gzip", ["gzip", "-dc"] + streams, work, check=decoded("gzip")),
+                Command("compress", ["compress", "-d", "-c"] + streams, work,
+                        check=decoded("compress"))]
+        (t_mine, t_gzip, t_comp), _ = compare(mine, refs, self.runs, self.wall)
+        extra = " | %d arrays, %.1f us each" % (count, t_mine / count * 1e6)
+        line(case, t_mine, "gzip -dc (one run)", t_gzip, extra)
+        line(case, t_mine, "compress -d -c (one run)", t_comp)
+
     # -- contours
 
     def levels(self):
@@ -1002,6 +1070,7 @@ CASES = [
     ("hpgl-50mb", ["hp2xx"], lambda b: b.hpgl("hpgl-50mb", 50)),
     ("pe-50mb", ["hp2xx"], lambda b: b.pe("pe-50mb", 50)),
     ("gr-z", ["compress", "gzip"], lambda b: b.gr("gr-z")),
+    ("gr-many", ["compress", "gzip"], lambda b: b.gr_many("gr-many")),
     ("gl-lines", ["gmt"], lambda b: b.gl("gl-lines", False)),
     ("gl-fill", ["gmt"], lambda b: b.gl("gl-fill", True)),
     ("gc", ["gmt"], lambda b: b.gc("gc")),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on seed corpora taken from the test fixtures and
+# (FUZZ_SECONDS, default 150) on seed corpora taken from the test fixtures and
 # from tests/fuzz-regressions/<target>/. Any crash, leak, sanitizer report,
 # timeout or out-of-memory fails the script; the input that caused it is
 # left in build-fuzz/findings/<target>/.
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-150}
 sample=${FUZZ_GS_SAMPLE:-50}
 cxx=${FUZZ_CXX:-clang++-14}
 build=build-fuzz
@@ -37,10 +37,18 @@ cmake --build build-check -j2 --target korvid_fuzz_replay
 replay=$root/build-check/korvid_fuzz_replay
 
 # The targets work in private directories under TMPDIR; all go at the end.
-export TMPDIR=$root/$build/tmp
-rm -rf "$TMPDIR"
-mkdir -p "$TMPDIR"
+# It lies in memory where /dev/shm has 2 GB free: the conversion and
+# compress targets write files for every input, and on a disk those writes
+# cost them much of their time.
+tmp_base=$root/$build
+shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }') || shm_free=0
+if [ -w /dev/shm ] && [ "${shm_free:-0}" -ge $((2 * 1024 * 1024)) ]; then
+  tmp_base=/dev/shm
+fi
+TMPDIR=$(mktemp -d "$tmp_base/korvid-fuzz.XXXXXX")
+export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
+echo "== working files in $TMPDIR"
 
 seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
   local target=$1 dir=$2 f
@@ -123,8 +131,9 @@ for bin in "$build"/fuzz_*; do
     extra=(-dict="$root/fuzz/plotfile.dict")
   fi
   echo "== $target: ${seconds}s"
+  # -reload=0: no other process adds to the corpus, so it is never read again.
   if ! "$root/$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
+         -max_len=65536 -reload=0 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
          "$corpus" > "$findings/log" 2>&1; then
     tail -n 60 "$findings/log"
     echo "!! $target found a problem; inputs in $findings"

@@ -121,19 +121,17 @@ enum class LzwResult {
 
 /// The string of a code as a piece of the output already written, and the
 /// code it extends by its last byte. A byte (codes 0 to 255) is the piece
-/// where it was first written.
+/// where it was first written. No initial values: the table is written
+/// before it is read, so a new decoder need not clear it.
 struct LzwPiece {
-  std::uint32_t offset = 0;  ///< from the first byte of the stream's output
-  std::uint16_t length = 0;  ///< 0: never entered (not yet written); at most 65282
-  std::uint16_t prefix = 0;
+  std::uint32_t offset;  ///< from the first byte of the stream's output
+  std::uint16_t length;  ///< 0: never entered (not yet written); at most 65282
+  std::uint16_t prefix;
 };
 
-/// Decoder state of one stream. The caller sets next_in/avail_in and
-/// next_out/avail_out and calls LzwInflate until it stops for good. The
-/// output of one stream is one block: every call goes on writing where the
-/// previous one stopped (next_out advanced by the decoder), because strings
-/// are copied from the bytes written before them.
-struct LzwState {
+/// Where the decoding of one stream stands: everything of a decoder but its
+/// tables. LzwReset sets it back to the start of a new stream.
+struct LzwStream {
   const unsigned char* next_in = nullptr;
   std::size_t avail_in = 0;
   unsigned char* next_out = nullptr;
@@ -148,6 +146,10 @@ struct LzwState {
   int n_bits = 9;            ///< current code width
   long maxcode = 511;        ///< largest code of the current width
   long free_code = 257;      ///< next table entry
+  /// Codes from 257 up to here, and 256, were ever entered (or set at the
+  /// start); the entries above were never written, and a chain that
+  /// reaches one takes it as empty, prefix 0 and suffix 0.
+  long entered_end = 257;
   bool clear_pending = false;
   bool after_clear = false;  ///< the next code follows a clear
   bool started = false;      ///< the first code was taken
@@ -171,11 +173,7 @@ struct LzwState {
   bool chains = false;
   std::uint32_t last_offset = 0;  ///< the string written last
   std::uint32_t last_length = 0;
-  LzwPiece piece[kLzwTableSize] = {};
-  std::uint16_t prefix[kLzwTableSize] = {};
-  std::uint8_t suffix[kLzwTableSize] = {};
-  std::uint8_t stack[kLzwTableSize] = {};  ///< one string, last byte first
-  int stack_len = 0;         ///< bytes still to write from `stack`
+  int stack_len = 0;         ///< bytes still to write: the end of `stack`
 
   char error[96] = {};       ///< text of a kBadHeader or kCorrupt result
   bool failed = false;       ///< stopped for good with kBadHeader/kCorrupt
@@ -185,8 +183,33 @@ struct LzwState {
   int widest = 0;            ///< statistics: widest code taken (bits)
 };
 
-/// A fresh decoder (about 780 KB), or nullptr without memory.
+/// Decoder state of one stream. The caller sets next_in/avail_in and
+/// next_out/avail_out and calls LzwInflate until it stops for good. The
+/// output of one stream is one block: every call goes on writing where the
+/// previous one stopped (next_out advanced by the decoder), because strings
+/// are copied from the bytes written before them.
+///
+/// The tables start unset: the decoder sets the entries of the bytes and of
+/// code 256 when the header has come, and reads no other entry it has not
+/// written in this stream (`entered_end`). So neither a new decoder nor a
+/// reset one clears them, and a short stream touches few of their pages.
+struct LzwState : LzwStream {
+  /// Entries of each table (and bytes of the stack): as many as a stream
+  /// the decoder is made for can enter, which is every code for a decoder
+  /// from LzwCreate.
+  long entries = 0;
+  LzwPiece* piece = nullptr;
+  /// The chains: the code each string extends in the low 16 bits, its last
+  /// byte above them.
+  std::uint32_t* chain = nullptr;
+  std::uint8_t* stack = nullptr;  ///< one string, at the end
+};
+
+/// A fresh decoder for any stream (about 850 KB, not cleared), or nullptr
+/// without memory.
 LzwState* LzwCreate();
+/// Makes a decoder ready for a new stream, as a fresh one is.
+void LzwReset(LzwState* state);
 /// Decodes what the input allows into the output. `final` says that no
 /// input follows the current one.
 LzwResult LzwInflate(LzwState* state, bool final);

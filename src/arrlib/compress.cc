@@ -2,6 +2,7 @@
 // to 16 bits, least significant bit first, with table clearing in block mode.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -27,16 +28,30 @@ long largest_code(int bits, int maxbits) {
   return bits == maxbits ? 1L << maxbits : (1L << bits) - 1;
 }
 
+// A chain entry: the code a string extends and its last byte.
+inline std::uint32_t link(long prefix, int suffix) {
+  return static_cast<std::uint32_t>(prefix) | static_cast<std::uint32_t>(suffix) << 16;
+}
+
 void start_stream(LzwState* s) {
   s->maxbits = s->header[2] & kBitsMask;
   s->block_mode = (s->header[2] & kBlockModeFlag) != 0;
   s->n_bits = kInitBits;
   s->maxcode = (1L << kInitBits) - 1;
-  for (int c = 0; c < 256; ++c) {
-    s->prefix[c] = 0;
-    s->suffix[c] = static_cast<std::uint8_t>(c);
+  // The bytes, and 256, which a stream in block mode enters only after a
+  // clear; no byte has been written yet.
+  for (int c = 0; c <= 256; ++c) {
+    s->chain[c] = link(0, c & 0xFF);
+    s->piece[c] = LzwPiece{0, 0, 0};
   }
   s->free_code = s->block_mode ? kFirstFree : 256;
+  s->entered_end = kFirstFree;
+}
+
+// The end of the codes ever entered in this stream: the higher of the
+// mark and the next free code (the mark is kept up at clears).
+inline long entered_end(const LzwState* s) {
+  return std::max(s->entered_end, s->free_code);
 }
 
 // The `bits`-bit code at bit `offset` of a chunk, least significant bit
@@ -107,27 +122,23 @@ long next_code(LzwState* s, bool final) {
   return code;
 }
 
-// Writes pending string bytes; false when the output is full first.
+// Writes the pending string (the last stack_len bytes of the stack, in
+// order); false when the output is full first.
 bool flush_stack(LzwState* s) {
-  while (s->stack_len > 0) {
-    if (s->avail_out == 0) return false;
-    *s->next_out++ = s->stack[--s->stack_len];
-    --s->avail_out;
-    ++s->total_out;
-  }
-  return true;
+  if (s->stack_len == 0) return true;
+  const std::size_t n = std::min(static_cast<std::size_t>(s->stack_len), s->avail_out);
+  if (n > 0) std::memcpy(s->next_out, s->stack + (s->entries - s->stack_len), n);
+  s->next_out += n;
+  s->avail_out -= n;
+  s->total_out += static_cast<long long>(n);
+  s->stack_len -= static_cast<int>(n);
+  return s->stack_len == 0;
 }
 
 LzwResult fail(LzwState* s, LzwResult result) {
   s->failed = true;
   s->failure = result;
   return result;
-}
-
-bool push(LzwState* s, int byte) {
-  if (s->stack_len >= kLzwTableSize) return false;
-  s->stack[s->stack_len++] = static_cast<std::uint8_t>(byte);
-  return true;
 }
 
 // Result of one code that lets decoding go on.
@@ -137,7 +148,7 @@ constexpr LzwResult kGoOn = LzwResult::kNeedInput;
 // read at 9 bits from a fresh chunk and taken as it is, even another 256.
 bool took_clear(LzwState* s, long code) {
   if (code == kClearCode && s->block_mode && !s->after_clear) {
-    for (int c = 0; c < 256; ++c) s->prefix[c] = 0;
+    s->entered_end = entered_end(s);
     s->free_code = 256;
     s->clear_pending = true;
     s->after_clear = true;
@@ -148,6 +159,28 @@ bool took_clear(LzwState* s, long code) {
   return false;
 }
 
+// Writes the string of `code` down the stack, last byte first, before
+// `first`, and moves `first` to its first byte, the root of its chain. A
+// chain without a loop visits each code entered so far (below `end`) at
+// most once, and at most one code never entered, which ends it (as an
+// empty entry, prefix 0 and suffix 0); a longer walk has met a loop (only
+// a corrupt stream can make one): false. So the stack holds every string,
+// at most 1 + (end - 255) + 1 bytes with the byte chain_code may add.
+inline bool walk(const std::uint32_t* chain, long end, long code, std::uint8_t*& first) {
+  const auto entered = static_cast<unsigned long>(end);
+  auto c = static_cast<unsigned long>(code);
+  unsigned long steps_left = entered - 255;
+  while (c >= 256) {
+    if (steps_left == 0) return false;
+    --steps_left;
+    const std::uint32_t entry = c < entered ? chain[c] : 0;
+    *--first = static_cast<std::uint8_t>(entry >> 16);
+    c = entry & 0xFFFF;
+  }
+  *--first = static_cast<std::uint8_t>(c);
+  return true;
+}
+
 // One code by walking its prefix chain: every stream can be decoded so.
 LzwResult chain_code(LzwState* s, long code) {
   if (!s->started) {
@@ -155,38 +188,34 @@ LzwResult chain_code(LzwState* s, long code) {
     s->started = true;
     s->old_code = static_cast<int>(code);
     s->fin_char = static_cast<int>(code & 0xFF);
-    push(s, s->fin_char);
+    s->stack[s->entries - 1] = static_cast<std::uint8_t>(s->fin_char);
+    s->stack_len = 1;
     return flush_stack(s) ? kGoOn : LzwResult::kOutputFull;
   }
   if (took_clear(s, code)) return kGoOn;
 
+  // The string is built from its last byte down to the end of the stack.
+  std::uint8_t* const stack_end = s->stack + s->entries;
+  std::uint8_t* first = stack_end;
   const long incode = code;
   if (code >= s->free_code) {
     // Not yet in the table: the previous string and its first byte.
-    push(s, s->fin_char);
+    *--first = static_cast<std::uint8_t>(s->fin_char);
     code = s->old_code;
   }
-  // Walk the chain to its root byte. No string the table can make is
-  // longer than the stack, so a full stack means the chain loops (only a
-  // corrupt stream can make one).
-  bool fits = true;
-  while (code >= 256 && fits) {
-    fits = push(s, s->suffix[code]);
-    code = s->prefix[code];
-  }
-  s->fin_char = static_cast<int>(code);
-  if (!fits || !push(s, s->fin_char)) {
+  if (!walk(s->chain, entered_end(s), code, first)) {
     std::snprintf(s->error, sizeof s->error,
                   "corrupt input: code %ld loops in the table\n", incode);
     s->stack_len = 0;
     return fail(s, LzwResult::kCorrupt);
   }
+  s->fin_char = *first;
+  s->stack_len = static_cast<int>(stack_end - first);
 
   // Enter the new string before writing, so that a full output can be
   // resumed later without losing it.
   if (s->free_code < (1L << s->maxbits)) {
-    s->prefix[s->free_code] = static_cast<std::uint16_t>(s->old_code);
-    s->suffix[s->free_code] = static_cast<std::uint8_t>(s->fin_char);
+    s->chain[s->free_code] = link(s->old_code, s->fin_char);
     ++s->free_code;
   }
   s->old_code = static_cast<int>(incode);
@@ -222,11 +251,11 @@ inline void copy_wide(unsigned char* to, const unsigned char* from, std::uint32_
 // its piece; entries of earlier tables keep theirs, as the chains would),
 // and the first byte of the string written last.
 void take_chains(LzwState* s, const unsigned char* base) {
-  for (std::size_t c = 256; c < static_cast<std::size_t>(kLzwTableSize); ++c) {
+  const auto end = static_cast<std::size_t>(entered_end(s));
+  for (std::size_t c = 256; c < end; ++c) {
     const LzwPiece& p = s->piece[c];
     if (p.length == 0) continue;
-    s->prefix[c] = p.prefix;
-    s->suffix[c] = base[p.offset + p.length - 1u];
+    s->chain[c] = link(p.prefix, base[p.offset + p.length - 1u]);
   }
   if (s->started) s->fin_char = base[s->last_offset];
   s->chains = true;
@@ -291,6 +320,79 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
   return fits == length ? kGoOn : fail(s, LzwResult::kOutputFull);
 }
 
+// Where the fast loops below read codes, held in locals while they run:
+// the chunk, the code width and the input left.
+struct ChunkReader {
+  // A chunk is read where it lies in the input when 8 bytes more follow it
+  // there (codes are read as 4-byte words); else from the state's copy.
+  static constexpr std::size_t kReadAhead = 8;
+
+  int n_bits;
+  long maxcode;
+  int bit;
+  int usable;
+  bool clear_pending;
+  const unsigned char* in;
+  std::size_t in_left;
+  const unsigned char* chunk;
+
+  explicit ChunkReader(const LzwState* s)
+      : n_bits(s->n_bits), maxcode(s->maxcode), bit(s->bit_offset),
+        usable(s->usable_bits), clear_pending(s->clear_pending), in(s->next_in),
+        in_left(s->avail_in), chunk(s->chunk) {}
+
+  // Makes the next code readable: moves to a new chunk when the old one is
+  // used up, the table has outgrown the width or a clear came, but only
+  // when all of the new chunk is there. False when it is not.
+  bool ready(LzwState* s, long free_code) {
+    if (bit < usable && free_code <= maxcode && !clear_pending) return true;
+    int bits = n_bits;
+    long largest = maxcode;
+    if (free_code > largest) largest = largest_code(++bits, s->maxbits);
+    if (clear_pending) {
+      bits = kInitBits;
+      largest = (1L << kInitBits) - 1;
+    }
+    const auto chunk_bytes = static_cast<std::size_t>(bits);
+    if (bits > kLzwMaxBits || in_left < chunk_bytes) return false;
+    n_bits = bits;
+    maxcode = largest;
+    clear_pending = false;
+    if (in_left >= chunk_bytes + kReadAhead) {
+      chunk = in;
+    } else {
+      std::memset(s->chunk, 0, sizeof s->chunk);
+      std::memcpy(s->chunk, in, chunk_bytes);
+      chunk = s->chunk;
+    }
+    in += chunk_bytes;
+    in_left -= chunk_bytes;
+    s->total_in += n_bits;
+    s->chunk_len = n_bits;
+    bit = 0;
+    usable = 7 * n_bits + 1;  // 8 codes: 8 * n_bits - (n_bits - 1)
+    s->widest = std::max(s->widest, n_bits);
+    return true;
+  }
+
+  long code() const { return code_at(chunk, bit, n_bits); }
+  void take() { bit += n_bits; }
+
+  void store(LzwState* s) const {
+    if (chunk != s->chunk) {
+      std::memset(s->chunk, 0, sizeof s->chunk);
+      std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
+    }
+    s->n_bits = n_bits;
+    s->maxcode = maxcode;
+    s->bit_offset = bit;
+    s->usable_bits = usable;
+    s->clear_pending = clear_pending;
+    s->next_in = in;
+    s->avail_in = in_left;
+  }
+};
+
 // Decodes codes of a stream as compress writes it as long as whole chunks
 // are in the input and the output has room for the string and a block of
 // 16 bytes. Stops before a code it leaves to piece_code or chain_code (a
@@ -298,19 +400,9 @@ LzwResult piece_code(LzwState* s, unsigned char* base, long code) {
 // that code finds it.
 void piece_run(LzwState* s, unsigned char* base) {
   constexpr std::size_t kSlack = 16;
-  // A chunk is read where it lies in the input when 8 bytes more follow it
-  // there (codes are read as 4-byte words); else from the state's copy.
-  constexpr std::size_t kReadAhead = 8;
-  int n_bits = s->n_bits;
-  long maxcode = s->maxcode;
+  ChunkReader r(s);
   long free_code = s->free_code;
-  int bit = s->bit_offset;
-  int usable = s->usable_bits;
-  bool clear_pending = s->clear_pending;
   bool after_clear = s->after_clear;
-  const unsigned char* in = s->next_in;
-  std::size_t in_left = s->avail_in;
-  const unsigned char* chunk = s->chunk;
   auto pos = static_cast<std::uint32_t>(s->total_out);
   std::size_t room = s->avail_out;
   std::uint32_t last_offset = s->last_offset;
@@ -320,37 +412,8 @@ void piece_run(LzwState* s, unsigned char* base) {
   const bool block_mode = s->block_mode;
   LzwPiece* const piece = s->piece;
 
-  for (;;) {
-    if (bit >= usable || free_code > maxcode || clear_pending) {
-      // A new chunk, only when all of it is there.
-      int bits = n_bits;
-      long largest = maxcode;
-      if (free_code > largest) largest = largest_code(++bits, s->maxbits);
-      if (clear_pending) {
-        bits = kInitBits;
-        largest = (1L << kInitBits) - 1;
-      }
-      const auto chunk_bytes = static_cast<std::size_t>(bits);
-      if (bits > kLzwMaxBits || in_left < chunk_bytes) break;
-      n_bits = bits;
-      maxcode = largest;
-      clear_pending = false;
-      if (in_left >= chunk_bytes + kReadAhead) {
-        chunk = in;
-      } else {
-        std::memset(s->chunk, 0, sizeof s->chunk);
-        std::memcpy(s->chunk, in, chunk_bytes);
-        chunk = s->chunk;
-      }
-      in += chunk_bytes;
-      in_left -= chunk_bytes;
-      s->total_in += n_bits;
-      s->chunk_len = n_bits;
-      bit = 0;
-      usable = 7 * n_bits + 1;  // 8 codes: 8 * n_bits - (n_bits - 1)
-      s->widest = std::max(s->widest, n_bits);
-    }
-    const long code = code_at(chunk, bit, n_bits);
+  while (r.ready(s, free_code)) {
+    const long code = r.code();
     std::uint32_t from = 0;
     std::uint32_t length = 0;
     if (code < free_code && (code != kClearCode || !block_mode)) {
@@ -360,7 +423,7 @@ void piece_run(LzwState* s, unsigned char* base) {
       length = piece[code].length;
       if (length == 0) {
         if (room < kSlack) break;
-        bit += n_bits;
+        r.take();
         after_clear = false;
         enter(piece, free_code, table_end, last_offset, last_length, old_code);
         base[pos] = static_cast<unsigned char>(code);
@@ -373,9 +436,10 @@ void piece_run(LzwState* s, unsigned char* base) {
         continue;
       }
     } else if (code == kClearCode && block_mode && !after_clear) {
-      bit += n_bits;
+      r.take();
+      s->entered_end = std::max(s->entered_end, free_code);
       free_code = 256;
-      clear_pending = true;
+      r.clear_pending = true;
       after_clear = true;
       ++s->clears;
       continue;
@@ -387,7 +451,7 @@ void piece_run(LzwState* s, unsigned char* base) {
       break;  // strays
     }
     if (length + kSlack > room) break;
-    bit += n_bits;
+    r.take();
     after_clear = false;
     enter(piece, free_code, table_end, last_offset, last_length, old_code);
     unsigned char* const out = base + pos;
@@ -404,19 +468,9 @@ void piece_run(LzwState* s, unsigned char* base) {
     old_code = static_cast<int>(code);
   }
 
-  if (chunk != s->chunk) {
-    std::memset(s->chunk, 0, sizeof s->chunk);
-    std::memcpy(s->chunk, chunk, static_cast<std::size_t>(n_bits));
-  }
-  s->n_bits = n_bits;
-  s->maxcode = maxcode;
+  r.store(s);
   s->free_code = free_code;
-  s->bit_offset = bit;
-  s->usable_bits = usable;
-  s->clear_pending = clear_pending;
   s->after_clear = after_clear;
-  s->next_in = in;
-  s->avail_in = in_left;
   s->next_out += pos - static_cast<std::uint32_t>(s->total_out);
   s->avail_out = room;
   s->total_out = pos;
@@ -425,11 +479,104 @@ void piece_run(LzwState* s, unsigned char* base) {
   s->old_code = old_code;
 }
 
+// Decodes codes by walking their chains, as chain_code does, as long as
+// whole chunks are in the input and the output has room for the string.
+// Stops before a code it leaves to chain_code (a short chunk, a string the
+// output cannot take whole, a loop), with the state as that code finds it.
+void chain_run(LzwState* s) {
+  ChunkReader r(s);
+  long free_code = s->free_code;
+  long entered = s->entered_end;
+  bool after_clear = s->after_clear;
+  unsigned char* out = s->next_out;
+  std::size_t room = s->avail_out;
+  int old_code = s->old_code;
+  int fin_char = s->fin_char;
+  const long table_end = 1L << s->maxbits;
+  const bool block_mode = s->block_mode;
+  std::uint32_t* const chain = s->chain;
+  std::uint8_t* const stack_end = s->stack + s->entries;
+
+  while (r.ready(s, free_code)) {
+    const long code = r.code();
+    if (code == kClearCode && block_mode && !after_clear) {
+      r.take();
+      entered = std::max(entered, free_code);
+      free_code = 256;
+      r.clear_pending = true;
+      after_clear = true;
+      ++s->clears;
+      continue;
+    }
+    // The string into the stack, as chain_code builds it.
+    std::uint8_t* first = stack_end;
+    long c = code;
+    if (c >= free_code) {
+      *--first = static_cast<std::uint8_t>(fin_char);
+      c = old_code;
+    }
+    if (!walk(chain, std::max(entered, free_code), c, first)) break;  // a loop
+    const auto length = static_cast<std::size_t>(stack_end - first);
+    if (length > room) break;  // no room for all of it
+    r.take();
+    after_clear = false;
+    fin_char = *first;
+    std::memcpy(out, first, length);
+    out += length;
+    room -= length;
+    if (free_code < table_end) {
+      chain[free_code] = link(old_code, fin_char);
+      ++free_code;
+    }
+    old_code = static_cast<int>(code);
+  }
+
+  r.store(s);
+  s->free_code = free_code;
+  s->entered_end = entered;
+  s->after_clear = after_clear;
+  s->total_out += out - s->next_out;
+  s->next_out = out;
+  s->avail_out = room;
+  s->old_code = old_code;
+  s->fin_char = fin_char;
+}
+
 }  // namespace
 
-LzwState* LzwCreate() { return new (std::nothrow) LzwState(); }
+namespace {
 
-void LzwFree(LzwState* state) { delete state; }
+// A decoder whose tables hold `entries` entries (257 to 65536), or nullptr
+// without memory. The tables are not cleared; each is a block of its own,
+// so that a sanitizer sees a step beyond one.
+LzwState* create(long entries) {
+  auto* s = new (std::nothrow) LzwState;
+  if (s == nullptr) return nullptr;
+  const auto n = static_cast<std::size_t>(entries);
+  s->entries = entries;
+  s->piece = static_cast<LzwPiece*>(std::malloc(n * sizeof *s->piece));
+  s->chain = static_cast<std::uint32_t*>(std::malloc(n * sizeof *s->chain));
+  s->stack = static_cast<std::uint8_t*>(std::malloc(n));
+  if (s->piece == nullptr || s->chain == nullptr || s->stack == nullptr) {
+    LzwFree(s);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
+LzwState* LzwCreate() { return create(kLzwTableSize); }
+
+void LzwFree(LzwState* state) {
+  if (state == nullptr) return;
+  std::free(state->piece);
+  std::free(state->chain);
+  std::free(state->stack);
+  delete state;
+}
+
+void LzwReset(LzwState* state) { static_cast<LzwStream&>(*state) = LzwStream(); }
 
 LzwResult LzwInflate(LzwState* s, bool final) {
   if (s->failed) return s->failure;
@@ -459,7 +606,10 @@ LzwResult LzwInflate(LzwState* s, bool final) {
   // The stream's output so far lies right before next_out.
   unsigned char* const base = s->next_out - s->total_out;
   for (;;) {
-    if (!s->chains && s->started && s->chunk_ready) piece_run(s, base);
+    if (s->started && s->chunk_ready) {
+      if (s->chains) chain_run(s);
+      else piece_run(s, base);
+    }
     const long code = next_code(s, final);
     if (code == -2) return LzwResult::kNeedInput;
     if (code == -1) return LzwResult::kEnd;
@@ -470,23 +620,29 @@ LzwResult LzwInflate(LzwState* s, bool final) {
 
 int LzwDecode(std::FILE* file, long long length, unsigned char* block,
               long long size) {
-  LzwState* s = LzwCreate();
+  // Each code takes at least a byte of the stream and enters at most one
+  // entry, so a short stream needs tables only as long as itself.
+  LzwState* s = create(static_cast<long>(std::min<long long>(
+      kLzwTableSize, kFirstFree + 1 + std::max(0LL, length - 3))));
   if (s == nullptr) return kLzwNoMemory;
   s->next_out = block;
   s->avail_out = size > 0 ? static_cast<std::size_t>(size) : 0;
 
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kReadBlock]);
+  // A short stream needs no more than its own bytes of input buffer.
+  long long left = length > 0 ? length : 0;
+  const auto block_size = static_cast<std::size_t>(
+      std::max(1LL, std::min(left, static_cast<long long>(kReadBlock))));
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[block_size]);
   if (!buffer) {
     LzwFree(s);
     return kLzwNoMemory;
   }
   unsigned char* const input = buffer.get();
-  long long left = length > 0 ? length : 0;
   bool final = false;
   LzwResult result = LzwResult::kNeedInput;
   while (result == LzwResult::kNeedInput) {
     std::size_t want = static_cast<std::size_t>(
-        std::min<long long>(left, static_cast<long long>(kReadBlock)));
+        std::min<long long>(left, static_cast<long long>(block_size)));
     std::size_t got = want > 0 ? std::fread(input, 1, want, file) : 0;
     left -= static_cast<long long>(got);
     final = got < want || left == 0;
@@ -506,14 +662,21 @@ int LzwDecode(std::FILE* file, long long length, unsigned char* block,
 }
 
 long long LzwMaxOutput(long long length) {
-  // The k-th code of a stream writes at most k bytes (each table entry is
-  // one byte longer than an earlier string), and never more than the
-  // longest string the table holds. Codes are 9 bits at the least; only a
-  // last chunk of a single byte gives a code of its 8 bits.
-  constexpr long long kLongest = kLzwTableSize - 256 + 1;
+  // The first code writes one byte, the k-th at most k + 1: its string
+  // walks a chain of entries, each visited once and each entered by one of
+  // the k - 2 codes between (the chain may end at one entry that holds
+  // nothing of its own instead: 256 as the table starts, or one never
+  // entered, a byte 0), then comes the root byte, and a code just beyond
+  // the table adds the first byte once more. Streams as compress writes
+  // them stay within k bytes; only stray codes reach k + 1. No string is
+  // longer than 65282 bytes. Codes are 9 bits at the least; only a last
+  // chunk of a single byte gives a code of its 8 bits.
+  constexpr long long kLongest = kLzwTableSize - 256 + 2;
   long long bytes = length - 3;
   if (bytes < 1) return 0;
   long long codes = (bytes - 1) * 8 / 9 + 1;
-  if (codes <= kLongest) return codes * (codes + 1) / 2;
-  return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+  // 1 + the sum of min(k + 1, kLongest) for k = 2 to codes.
+  if (codes + 1 <= kLongest) return codes * (codes + 1) / 2 + codes - 1;
+  const long long full = kLongest - 1;  // the last k with k + 1 <= kLongest
+  return full * (full + 1) / 2 + full - 1 + (codes - full) * kLongest;
 }

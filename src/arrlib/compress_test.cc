@@ -27,10 +27,10 @@ struct Decoded {
 // Decodes `stream` through the state record, feeding it `piece` bytes at a
 // time, into an output of `size` bytes; `chains` walks the prefix chains of
 // every code from the start instead of copying strings from the output.
-Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
-                bool chains = false) {
+// The decoder `s` must be fresh or reset.
+Decoded InflateWith(LzwState* s, const Bytes& stream, std::size_t size, std::size_t piece,
+                    bool chains = false) {
   Decoded d;
-  std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
   s->chains = chains;
   d.out.assign(size, 0);
   s->next_out = d.out.data();
@@ -41,13 +41,19 @@ Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
     s->next_in = stream.data() + pos;
     s->avail_in = take;
     pos += take;
-    d.result = LzwInflate(s.get(), pos == stream.size());
+    d.result = LzwInflate(s, pos == stream.size());
     EXPECT_EQ(s->avail_in, d.result == LzwResult::kNeedInput ? 0u : s->avail_in);
   } while (d.result == LzwResult::kNeedInput);
   d.out.resize(static_cast<std::size_t>(s->total_out));
   d.clears = s->clears;
   d.widest = s->widest;
   return d;
+}
+
+Decoded Inflate(const Bytes& stream, std::size_t size, std::size_t piece,
+                bool chains = false) {
+  std::unique_ptr<LzwState, void (*)(LzwState*)> s(LzwCreate(), LzwFree);
+  return InflateWith(s.get(), stream, size, piece, chains);
 }
 
 // Decodes `stream` with LzwDecode from a temporary file.
@@ -426,14 +432,138 @@ TEST(LzwCaseTest, CopiedStringsAgreeWithWalkedChains) {
   }
 }
 
+// A new decoder does not clear its tables, and a reset one keeps what the
+// stream before left in them: neither may show in what a stream decodes
+// to. Tables cleared to zero, filled with a pattern, or left from the
+// stream before must give the same bytes, result and message, also where
+// codes stray beyond the table, chains loop or clears restart it.
+TEST(LzwCaseTest, WhatTheTablesHeldBeforeDoesNotShow) {
+  std::vector<Bytes> streams = {
+      Pack9({'a', 258, 'a', 258, 'b'}), Pack9({'a', 500, 'b', 511, 300}),
+      Pack9({400, 'x', 511}),           Pack9({'a', 256, 256, 257, 258, 'c', 259}, 0x90),
+      Pack9({'a', 256, 300, 257}, 0x90), Pack9({'a', 'b', 257, 258}, 0x0C),
+  };
+  for (const char* name : {"text16.Z", "text12.Z", "cut12.Z"})
+    streams.push_back(arrtest::ReadFile(arrtest::FixturePath(name)));
+  // Random codes at every width after valid headers, so that tables fill,
+  // chains reach entries of earlier tables and entries never made.
+  std::uint32_t state = 99;
+  for (int round = 0; round < 200; ++round) {
+    const auto bits = static_cast<unsigned char>(9 + round % 8);
+    Bytes s = {0x1F, 0x9D, static_cast<unsigned char>((round % 4 ? 0x80 : 0) | bits)};
+    const int len = 30 + round * 97;
+    for (int i = 0; i < len; ++i) {
+      state = state * 1664525u + 1013904223u;
+      // Small values make codes below the next free one, as compress does.
+      const unsigned v = state >> 24;
+      s.push_back(static_cast<unsigned char>(state & 0x100 ? v & 3 : v));
+    }
+    streams.push_back(s);
+  }
+
+  std::unique_ptr<LzwState, void (*)(LzwState*)> reused(LzwCreate(), LzwFree);
+  int corrupt = 0;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (bool chains : {false, true}) {
+      Decoded got[3];
+      std::string errors[3];
+      // First with what the stream before left in the tables.
+      for (int way : {2, 0, 1}) {
+        LzwState* s = reused.get();
+        LzwReset(s);
+        if (way < 2) {
+          const int fill = way == 0 ? 0 : 0xA5;
+          const auto n = static_cast<std::size_t>(s->entries);
+          std::memset(s->piece, fill, n * sizeof *s->piece);
+          std::memset(s->chain, fill, n * sizeof *s->chain);
+          std::memset(s->stack, fill, n * sizeof *s->stack);
+        }
+        got[way] = InflateWith(s, streams[i], 400000, 1 + i % 50, chains);
+        errors[way] = s->error;
+      }
+      for (int way = 1; way < 3; ++way) {
+        ASSERT_EQ(got[way].result, got[0].result) << way;
+        ASSERT_TRUE(got[way].out == got[0].out) << way;
+        ASSERT_EQ(got[way].clears, got[0].clears) << way;
+        ASSERT_EQ(errors[way], errors[0]) << way;
+      }
+      if (got[0].result == LzwResult::kCorrupt) ++corrupt;
+    }
+  }
+  EXPECT_GT(corrupt, 10);  // loops were met
+}
+
+// LzwDecode gives a stream of n bytes tables of about n entries, as each
+// code takes a byte at least and enters one entry at most. Streams that
+// enter an entry with nearly every byte, cut at every length, must decode
+// from the file as they do through a decoder with full tables (the
+// sanitizer build catches a table too short).
+TEST(LzwCaseTest, TablesSizedByTheStreamLengthSuffice) {
+  std::vector<int> bytes;  // every code a new byte: one entry per code
+  std::vector<int> strays;  // codes beyond the table, loops and clears
+  std::uint32_t state = 5;
+  for (int i = 0; i < 600; ++i) {
+    state = state * 1664525u + 1013904223u;
+    bytes.push_back(static_cast<int>(state >> 24));
+    strays.push_back(i % 50 == 49 ? 256 : static_cast<int>(257 + (state >> 16) % 255));
+  }
+  Bytes text12 = arrtest::ReadFile(arrtest::FixturePath("text12.Z"));
+  text12.resize(3000);
+  const std::vector<Bytes> streams = {Pack9(bytes), Pack9(bytes, 0x10), Pack9(strays),
+                                      text12};
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    for (std::size_t length = 0; length <= streams[i].size(); ++length) {
+      SCOPED_TRACE(testing::Message() << i << " " << length);
+      Bytes part(streams[i].begin(), streams[i].begin() + static_cast<long>(length));
+      const Decoded d = Inflate(part, 1 << 20, part.size() + 1);
+      Bytes out;
+      const int n = DecodeFile(streams[i], static_cast<long long>(length), out, 1 << 20);
+      ASSERT_EQ(n, static_cast<int>(d.out.size()));
+      ASSERT_TRUE(out == d.out);
+    }
+  }
+}
+
 TEST(LzwCaseTest, MaxOutputBoundsTheMostCompressibleInput) {
   EXPECT_EQ(LzwMaxOutput(0), 0);
   EXPECT_EQ(LzwMaxOutput(3), 0);
   EXPECT_EQ(LzwMaxOutput(4), 1);   // one byte: one code
   EXPECT_EQ(LzwMaxOutput(5), 1);   // 16 bits: one 9-bit code
-  EXPECT_EQ(LzwMaxOutput(12), 36); // a 9-byte chunk: 8 codes, 1 + ... + 8
-  EXPECT_EQ(LzwMaxOutput(13), 45); // and one more byte: a ninth code
+  EXPECT_EQ(LzwMaxOutput(12), 43); // a 9-byte chunk: 8 codes, 1 + 3 + ... + 9
+  EXPECT_EQ(LzwMaxOutput(13), 53); // and one more byte: a ninth code, 10
   EXPECT_GT(LzwMaxOutput(1LL << 31), 1LL << 40);
+}
+
+// A stray first code is written as its low byte but stands in the table
+// for an entry never entered, two bytes: the second code, beyond the
+// table, repeats those two and the byte before, three bytes from the
+// second code. Codes 278, 464 and 458 make 1 + 3 + 3 bytes.
+TEST(LzwCaseTest, StrayCodesWriteOneByteMoreThanTheirPlace) {
+  const Bytes stream = {0x1F, 0x9D, 0x8C, 0x16, 0xA1, 0x2B, 0x3F};
+  for (bool chains : {false, true}) {
+    const Decoded d = Inflate(stream, 100, stream.size(), chains);
+    EXPECT_EQ(d.result, LzwResult::kEnd);
+    EXPECT_TRUE(d.out == Bytes({0x16, 0, 0, 0x16, 0, 0, 0}));
+  }
+  EXPECT_EQ(LzwMaxOutput(static_cast<long long>(stream.size())), 8);
+}
+
+// No stream decodes to more than LzwMaxOutput promises: short streams of
+// random codes, most of them beyond the table or never entered.
+TEST(LzwCaseTest, MaxOutputBoundsShortStrayStreams) {
+  std::uint32_t state = 77;
+  for (int round = 0; round < 20000; ++round) {
+    Bytes s = {0x1F, 0x9D, static_cast<unsigned char>(round % 2 ? 0x90 : 0x0C)};
+    const int len = 1 + round % 14;
+    for (int i = 0; i < len; ++i) {
+      state = state * 1664525u + 1013904223u;
+      s.push_back(static_cast<unsigned char>(state >> 24));
+    }
+    const Decoded d = Inflate(s, 1000, s.size(), round % 3 == 0);
+    ASSERT_LE(static_cast<long long>(d.out.size()), LzwMaxOutput(static_cast<long long>(s.size())))
+        << round;
+  }
 }
 
 }  // namespace
