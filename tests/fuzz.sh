@@ -126,7 +126,12 @@ for bin in "$build"/fuzz_*; do
   extra=()
   if [ "$target" = fuzz_conversion ]; then
     # The mnemonics and words of the language take the fuzzer past the reader.
-    extra=(-dict="$root/fuzz/conversion.dict")
+    # A file that includes itself runs its commands 200 levels deep, hundreds
+    # of times as long as once, for code a single level reaches as well;
+    # slow inputs get mutated less often (in 240 s runs: 900 to 1,000
+    # inputs a second instead of 170 to 270, and 3,140 to 3,220 edges
+    # instead of 2,900 to 3,110).
+    extra=(-dict="$root/fuzz/conversion.dict" -entropic_scale_per_exec_time=1)
   elif [ "$target" = fuzz_plotfile ]; then
     extra=(-dict="$root/fuzz/plotfile.dict")
   fi
