@@ -161,8 +161,9 @@ void bezier_command(PlotState& ps, const char* text, bool relative) {
       lx = qx;
       ly = qy;
     }
-    int half = is_finite(length) ? static_cast<int>(std::ceil(length / 8)) : 1;
-    half = std::clamp(half, 4, 64);
+    // Clamped as a double: a curve far off the page may be longer than any int.
+    const double chords = std::ceil(length / 8);
+    const int half = is_finite(chords) ? static_cast<int>(std::clamp(chords, 4.0, 64.0)) : 4;
     const int n = 2 * (ps.penDown ? half : 1);
     for (int i = 1; i <= n; ++i) {
       if (i < n && !ps.penDown) continue;

@@ -277,4 +277,62 @@ TEST(Interpret, NumberShortcutMatchesGeneralPath) {
   }
 }
 
+TEST(Interpret, EveryCommandTakesExtremeParameters) {
+  // Plot files bring numbers far beyond any int: every handler must turn
+  // them into something drawable or ignore them, in either kind of input,
+  // with the pen down, in polygon mode and under scaling that maps small
+  // user units to huge plotter units. The sanitizer build checks each
+  // conversion; Ghostscript reads every document.
+  const std::vector<std::string> params = {
+      "1e30,-1e30,3e38,-3e38,1e30,1e30,1e30,1e30",
+      "-3e38,3e38,-1e30,1e30,-1e30,-1e30",
+      "2147483648,-2147483649,4294967296,1e10,-1e10,1e10,1e10",
+      "nan,inf,-inf,nan,inf,-inf",
+      "0,0,0,0,0,0,0,0",
+      "-1,-1,-1,-1,-1,-1",
+      "1e-30,1e-30,1e-30,1e-30,1e-30,1e-30",
+      "1,1e30",
+      "3,1e-30",
+      "1e10",
+      ""};
+  const std::vector<std::vector<std::string>> scenes = {
+      {"IN", "SP1", "PD"},
+      {"IN", "SP1", "PA 5,5", "PM0", "PD 10,10"},
+      {"IN", "SP2", "IP 0,0,1,1", "SC 0,1e-30,0,1e-30", "PD"},
+      {"IN", "SP3", "SC -1e30,1e30,-1e30,1e30,1", "PA 1e30,1e30", "PD"},
+  };
+  for (const bool plotFile : {false, true}) {
+    for (const auto& scene : scenes) {
+      plot_test::TestPlot plot(/*copy=*/true);
+      plot.ps.plotFile = plotFile;
+      Exec(plot.ps, scene);
+      for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b) {
+          const std::string m{a, b};
+          // OF names output files; it has tests of its own.
+          if (HpglFind(m.c_str()) == nullptr || m == "OF") continue;
+          for (const std::string& p : params) {
+            SCOPED_TRACE(m + " " + p);
+            // What the command set up meets commands that draw with it.
+            Exec(plot.ps, {m + " " + p, "PA 20,20", "EP", "FP", "PM2", "EP", "LBAb\r\ncd\x03",
+                           "CI 5", "PD 30,30", "EW 5,0,90", "RA 40,40", "SM*", "PR 1,1",
+                           "SM", "BZ 1,1,2,2,3,3", "AA 0,0,45", "XT", "ER 3,3"});
+            Exec(plot.ps, scene);
+          }
+        }
+      }
+      const std::string text = plot.Finish();
+      // Labels show their text; a number never reads "nan" or "inf".
+      for (const char* word : {"nan", "inf"}) {
+        for (const char* before : {" ", "\n", " -", "\n-"}) {
+          for (const char* after : {" ", "\n"}) {
+            const std::string bad = std::string(before) + word + after;
+            EXPECT_EQ(text.find(bad), std::string::npos) << bad;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

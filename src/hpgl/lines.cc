@@ -110,7 +110,7 @@ void HpglLA(PlotState& ps, const char* text) {
   int kind = 0;
   float value = 0;
   while (items.ReadInt(kind) && items.ReadFloat(value)) {
-    const int v = static_cast<int>(value);
+    const int v = PlotTrunc(value);
     if (kind == 1 && v >= 1 && v <= 4) {
       constexpr int kCaps[] = {kCapButt, kCapSquare, kCapRound, kCapRound};
       g.lineCap = kCaps[v - 1];
