@@ -62,11 +62,14 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
       printf 'x=[$x]\n!\n=5\n#Title = {Run 7} Units = mbar\n\0$x $ $$ $f.title' > "$dir/seed2"
       printf 'm1=$m12\nm12=<$m2>\n!\nm1=file\nm2(a)=[$a]\nm12\n\0$m1 $m12 $m2(1)$m2x' > "$dir/seed3" ;;
     fuzz_plotfile)
-      find tests/golden -name '*.plt' -size -64k -exec cp --backup=numbered {} "$dir/" \;
-      find tests/golden -name '*.prn' -size -64k -exec cp --backup=numbered {} "$dir/" \;
-      if [ -d /work/corpus ]; then
-        find /work/corpus -maxdepth 2 -type f -size -64k \( -name '*.hpgl' -o -name '*.pcl' \
-          -o -name '*.plt' -o -name '*.hp' -o -name '*.hpg' \) -exec cp --backup=numbered {} "$dir/" \;
+      # The command files are HP-GL too; read as plot files, their own
+      # language is text that must run nothing. Only files of the checkout
+      # seed it, so that every run starts alike.
+      find tests/golden examples \( -name '*.plt' -o -name '*.prn' -o -name '*.hgl' \) \
+        -size -64k -exec cp --backup=numbered {} "$dir/" \;
+      # FUZZ_PLOT_SEEDS: a folder of further plot files (tests/corpus makes one).
+      if [ -n "${FUZZ_PLOT_SEEDS:-}" ]; then
+        find "$FUZZ_PLOT_SEEDS" -type f -size -64k -exec cp --backup=numbered {} "$dir/" \;
       fi ;;
     fuzz_arrfile)
       # The first byte chooses the record selector and the way of reading.

@@ -48,11 +48,23 @@ struct PlotGeom {
 
   // --- Plot files ----------------------------------------------------------
   bool scaled = false;     ///< SC with four numbers is in force (plot files)
+  /// SC's request as given, for IP and IR to scale anew: its type (0
+  /// anisotropic, 1 isotropic, 2 factors), its four numbers and, for type
+  /// 1, where the window lies in the spare room (% left, % bottom).
+  int scaleType = 0;
+  float scaleRequest[4] = {0, 0, 0, 0};
+  float scaleLeft = 50, scaleBottom = 50;
   bool sizeGiven = false;  ///< a PS set the plot size (plot files keep it over IN)
   float sizeLength = 0, sizeWidth = 0;  ///< that size, pu
   float hatchSpacing[2] = {0, 0};  ///< FT 3 and FT 4 spacing, user units; 0: 1 % of the diagonal
   float hatchAngle[2] = {0, 0};    ///< FT 3 and FT 4 angle, degrees
   int fillRule = 0;                ///< FP: 0 even-odd, 1 non-zero winding
+
+  // --- What each page of a plot file takes over from the one before ------
+  bool penColourSet = false;  ///< SP or PC wrote the colour of the pen in hand
+  bool penWidthSet = false;   ///< PW or WU wrote a line width
+  int dashCount = 0;          ///< dashes and gaps of LT's pattern in force; 0 solid
+  double dash[kUserLineGaps] = {};  ///< that pattern, points
 };
 
 #endif  // KORVID_HPGL_GEOM_STATE_H_

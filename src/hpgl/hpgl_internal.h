@@ -225,8 +225,12 @@ void GeomPageStart(PlotState& ps);
 void GeomPlotFileIN(PlotState& ps);
 /// SC's type in a plot file, read after its four numbers: 1 isotropic
 /// (left and bottom place the window, 50 % each by default), 2 factors in
-/// place of xmax and ymax (plotter units per user unit).
+/// place of xmax and ymax (plotter units per user unit). The request is
+/// kept for GeomScaleAgain.
 void GeomScaleType(PlotState& ps, ItemReader items);
+/// After P1 and P2 moved in a plot file: SC's kept request of type 1 or 2
+/// scales anew, as a plotter does.
+void GeomScaleAgain(PlotState& ps);
 /// User units become plotter units again (scaling off).
 void GeomPlotterUnits(PlotState& ps);
 /// The colour of a pen in a plotter's default palette, % per component.

@@ -54,6 +54,7 @@ void HpglWU(PlotState& ps, const char* text) {
   ps.geom.widthUnit = unit;
   const float width = unit == 1 ? GeomWidthMm(ps, 0.1f) : 0.3527f;
   std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), width);
+  ps.geom.penWidthSet = true;
   if (ps.outState < kOutPageOpen) return;
   stroke_open_path(ps);
   Canvas(ps).LineWidth(width * kPtPerMm);

@@ -68,6 +68,7 @@ void HpglSP(PlotState& ps, const char* text) {
   const float* rgb = ps.penColour[ps.pen];
   Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
                       ps.penWidth[ps.pen] * kPtPerMm);
+  ps.geom.penColourSet = true;
 }
 
 // Pen width in mm: all pens, or one pen; only the selected pen's width is
@@ -75,6 +76,7 @@ void HpglSP(PlotState& ps, const char* text) {
 void HpglPW(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PW", text);
   stroke_for_pen_change(ps);
+  ps.geom.penWidthSet = true;
   ItemReader items(frame.text());
   float w = 0;
   if (!items.ReadFloat(w)) {
@@ -150,6 +152,7 @@ void HpglPC(PlotState& ps, const char* text) {
   if (std::equal(rgb, rgb + 3, before)) return;
   Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
                       ps.penWidth[ps.pen] * kPtPerMm);
+  ps.geom.penColourSet = true;
 }
 
 // Colour range: black and white references for red, green and blue. A set
@@ -182,6 +185,7 @@ void HpglLT(PlotState& ps, const char* text) {
   ItemReader items(frame.text());
   if (!items.HasItem()) {
     Canvas(ps).Dash(nullptr, 0, /*bare=*/true);
+    ps.geom.dashCount = 0;
     return;
   }
   int type = 0;
@@ -222,4 +226,6 @@ void HpglLT(PlotState& ps, const char* text) {
     lengths[i] = std::max(segment, minimum);
   }
   Canvas(ps).Dash(lengths, count, /*bare=*/false);
+  ps.geom.dashCount = std::min(count, kUserLineGaps);
+  std::copy(lengths, lengths + ps.geom.dashCount, ps.geom.dash);
 }

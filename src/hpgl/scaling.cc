@@ -74,11 +74,13 @@ void HpglIP(PlotState& ps, const char* text) {
   ps.p2y = ps.defP2y;
   // A turned coordinate system has the plot's sides the other way round.
   if (ps.geom.rotation == 90 || ps.geom.rotation == 270) std::swap(ps.p2x, ps.p2y);
-  // Without SC a plotter keeps drawing in plotter units wherever P1 and P2 go.
+  // Without SC a plotter keeps drawing in plotter units wherever P1 and P2
+  // go; an isotropic SC or one of factors fits itself to them anew.
   struct PlotterUnits {
     PlotState& ps;
     ~PlotterUnits() {
       if (ps.plotFile && !ps.geom.scaled) GeomPlotterUnits(ps);
+      GeomScaleAgain(ps);
     }
   } keep{ps};
   ItemReader items(frame.text());

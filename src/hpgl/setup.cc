@@ -77,6 +77,7 @@ void reset_defaults(PlotState& ps) {
     ps.lineType = 0;
     if (page) Canvas(ps).Dash(nullptr, 0, /*bare=*/true);
   }
+  ps.geom.dashCount = 0;
   GeomResetLines(ps);
   ps.fillType = 1;
   ps.shade = 0;
@@ -101,17 +102,17 @@ void GeomPlotterUnits(PlotState& ps) {
   ps.originY = static_cast<float>(ps.p1y * kPtPerPu);
 }
 
-void GeomScaleType(PlotState& ps, ItemReader items) {
-  int type = 0;
-  if (!items.HasItem() || !items.ReadInt(type) || (type != 1 && type != 2)) return;
+namespace {
+
+// Turns the window xMin..xMax, yMin..yMax that SC set (for type 2 the
+// factors in place of the maxima) into the scale of `type`.
+void apply_scale_type(PlotState& ps, int type, float left, float bottom) {
   const double spanX = ps.p2x - ps.p1x, spanY = ps.p2y - ps.p1y;
   double xMin = ps.xMin, yMin = ps.yMin, fx = 0, fy = 0;
   if (type == 2) {
     fx = ps.xMax;
     fy = ps.yMax;
   } else {
-    float left = 50, bottom = 50;
-    if (items.HasItem() && items.ReadFloat(left) && items.HasItem()) (void)items.ReadFloat(bottom);
     const double rx = ps.xMax - ps.xMin, ry = ps.yMax - ps.yMin;
     if (rx == 0 || ry == 0) return;
     // One unit size for both axes, the smaller one; the window lies in the
@@ -139,6 +140,37 @@ void GeomScaleType(PlotState& ps, ItemReader items) {
   ps.ptPerY = static_cast<float>(ptY);
 }
 
+}  // namespace
+
+void GeomScaleType(PlotState& ps, ItemReader items) {
+  PlotGeom& g = ps.geom;
+  g.scaleType = 0;
+  g.scaleRequest[0] = ps.xMin;
+  g.scaleRequest[1] = ps.xMax;
+  g.scaleRequest[2] = ps.yMin;
+  g.scaleRequest[3] = ps.yMax;
+  int type = 0;
+  if (!items.HasItem() || !items.ReadInt(type) || (type != 1 && type != 2)) return;
+  float left = 50, bottom = 50;
+  if (type == 1 && items.HasItem() && items.ReadFloat(left) && items.HasItem()) {
+    (void)items.ReadFloat(bottom);
+  }
+  g.scaleType = type;
+  g.scaleLeft = left;
+  g.scaleBottom = bottom;
+  apply_scale_type(ps, type, left, bottom);
+}
+
+void GeomScaleAgain(PlotState& ps) {
+  const PlotGeom& g = ps.geom;
+  if (!ps.plotFile || !g.scaled || g.scaleType == 0) return;
+  ps.xMin = g.scaleRequest[0];
+  ps.xMax = g.scaleRequest[1];
+  ps.yMin = g.scaleRequest[2];
+  ps.yMax = g.scaleRequest[3];
+  apply_scale_type(ps, g.scaleType, g.scaleLeft, g.scaleBottom);
+}
+
 void GeomPageStart(PlotState& ps) {
   if (ps.geom.rotation != 0) {
     double x = 0, y = 0;
@@ -148,6 +180,20 @@ void GeomPageStart(PlotState& ps) {
   if (ps.geom.lineSet) {
     Canvas(ps).LineStyle(ps.geom.lineCap, ps.geom.lineJoin, ps.geom.miterLimit);
   }
+  // A plotter keeps its pen, width and line type from sheet to sheet, and
+  // WU may come before the first; a page of the document starts from the
+  // defaults, so each page of a plot file is told again what holds.
+  // Command files keep their pages as they are.
+  if (!ps.plotFile) return;
+  const PlotGeom& g = ps.geom;
+  const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
+  if (g.penColourSet) {
+    const float* rgb = ps.penColour[pen];
+    Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100, ps.penWidth[pen] * kPtPerMm);
+  } else if (g.penWidthSet) {
+    Canvas(ps).LineWidth(ps.penWidth[pen] * kPtPerMm);
+  }
+  if (g.dashCount > 0) Canvas(ps).Dash(g.dash, g.dashCount, /*bare=*/false);
 }
 
 void GeomPlotFileIN(PlotState& ps) {

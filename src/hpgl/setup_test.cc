@@ -137,6 +137,30 @@ TEST(PlotFiles, PlotterUnitsWithoutScale) {
             "354.3300 354.3300 moveto\n7.0866 7.0866 moveto\n");
 }
 
+TEST(PlotFiles, LaterPagesKeepPenWidthAndLineType) {
+  // Pen 2 red, 0.8 mm = 2.27 pt; LT 2 at 5 % of the 12000 pu diagonal:
+  // 600 pu, dash and gap 50 % each, 21.26 pt.
+  const std::vector<std::string> commands = {"IN", "SP2", "PW 0.8", "LT 2,5", "PD 100,100",
+                                             "PG", "PD 200,200"};
+  const std::string pageTwo =
+      "%%Page: 1 2\n/Courier findfont 20 scalefont setfont\n42.6 761.2 translate -90 rotate\n"
+      "1 setlinecap\n1.000 0.000 0.000 setrgbcolor 2.27 setlinewidth\n[ 21.26 21.26 ] 0 setdash\n";
+  for (const bool plotFile : {true, false}) {
+    plot_test::TestPlot plot;
+    plot.ps.plotFile = plotFile;
+    plot_test::Exec(plot.ps, commands);
+    const std::string text = plot.Finish();
+    // A command file's page starts as the document's default.
+    EXPECT_EQ(text.find(pageTwo) != std::string::npos, plotFile) << text;
+  }
+  // Width without a pen, and a solid line again.
+  plot_test::TestPlot plot;
+  plot.ps.plotFile = true;
+  plot_test::Exec(plot.ps, {"IN", "WU1", "LT 2", "LT", "PD 1,1", "PG", "PD 2,2"});
+  EXPECT_NE(plot.Finish().find("1 setlinecap\n0.85 setlinewidth\n0.0709 0.0709 moveto\n"),
+            std::string::npos);
+}
+
 TEST(PlotFiles, ScaleTypes) {
   // Isotropic: 72 pu per unit (the height), the window centred in x with
   // (9600 - 7200) / 2 = 1200 pu to spare on the left.
@@ -151,6 +175,18 @@ TEST(PlotFiles, ScaleTypes) {
   // A command file reads four numbers only.
   EXPECT_EQ(Draw(false, setup, {"SC 0,100,0,100,1", "PU 100,100"}),
             "680.3136 510.2352 moveto\n");
+  // P1 and P2 moved after SC: the request fits itself to them anew. Into
+  // 1000 x 2000 pu the window 0..100 goes at 10 pu per unit, 1000 pu to
+  // spare in y, half of them below: (100, 100) is at (1000, 1500) pu.
+  EXPECT_EQ(Draw(true, setup, {"IP 0,0,2000,1000", "SC 0,100,0,100,1", "IP 0,0,1000,2000",
+                               "PU 100,100"}),
+            "70.8660 106.2990 moveto\n");
+  // Factors stay factors, from the new P1: (1000 + 100 * 10, 1000 + 100 * 20).
+  EXPECT_EQ(Draw(true, setup, {"SC 0,10,0,20,2", "IP 1000,1000,5000,5000", "PU 100,100"}),
+            "141.7320 212.5980 moveto\n");
+  // IR moves them too: 50 % of 9600 x 7200 pu.
+  EXPECT_EQ(Draw(true, setup, {"SC 0,10,0,20,2", "IR 50,50", "PU 100,100"}),
+            "411.0228 396.8496 moveto\n");
 }
 
 TEST(PlotFiles, InitialiseAsAPlotter) {
