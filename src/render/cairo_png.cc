@@ -2,6 +2,14 @@
 // few colours, most of its pixels white: written as palette indices it
 // takes a third of the bytes of RGB before compression, and the rows need
 // no filter, which costs libpng's adaptive filter search nothing.
+//
+// Anti-aliased edges where lines of several colours cross give most pages
+// a few thousand colours, nearly all of them shades of a few dozen pixels
+// each along some edge. Such a page keeps its 256 most frequent colours and
+// shows each rarer shade as the nearest of them. Where a colour beyond the
+// 256 covers more than a ten-thousandth of the page, it is no edge shade
+// but something drawn in it (a cell raster of a fine colour scale, say):
+// that page is written as RGB, every pixel as drawn.
 #include "render/cairo_png.h"
 
 #include <png.h>
@@ -16,13 +24,16 @@
 
 namespace {
 
+// A page of this many pixels may show a colour as a nearby one where the
+// colour covers at most one of them.
+constexpr std::uint64_t kPixelsPerRareShade = 10000;
+
 // The page's colours as at most 256 palette entries and each pixel's index.
-// A page with more colours keeps its 256 most frequent ones (white, the
-// pens' colours and their commonest anti-aliasing shades) and draws every
-// rarer shade as the nearest of them.
 class Palette {
  public:
-  void Index(const unsigned char* data, int width, int height, int stride,
+  /// False, with no indices, when a colour that does not fit 256 entries
+  /// covers more than the page's pixels / kPixelsPerRareShade.
+  bool Index(const unsigned char* data, int width, int height, int stride,
              std::vector<unsigned char>& indices) {
     // Pass 1: every colour and how often it occurs; runs of one colour
     // (white above all) are counted without a look-up per pixel.
@@ -38,14 +49,16 @@ class Palette {
     std::vector<Entry*> all;
     for (Entry& e : table_)
       if (e.count != 0) all.push_back(&e);
-    lossless_ = all.size() <= 256;
-    if (!lossless_) {
+    const bool exact = all.size() <= 256;
+    if (!exact) {
       std::partial_sort(all.begin(), all.begin() + 256, all.end(),
                         [](const Entry* a, const Entry* b) {
                           return a->count != b->count ? a->count > b->count : a->colour < b->colour;
                         });
     }
-    const std::size_t kept = lossless_ ? all.size() : 256;
+    const std::size_t kept = exact ? all.size() : 256;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (!exact && all[kept]->count > pixels / kPixelsPerRareShade) return false;
     for (std::size_t k = 0; k < kept; ++k) {
       all[k]->index = static_cast<int>(k);
       colours_.push_back(all[k]->colour);
@@ -64,11 +77,10 @@ class Palette {
         x += run;
       }
     }
+    return true;
   }
 
   const std::vector<std::uint32_t>& Colours() const { return colours_; }
-  /// False when some colours were drawn as a nearby one.
-  bool Lossless() const { return lossless_; }
 
  private:
   struct Entry {
@@ -119,16 +131,20 @@ class Palette {
     }
   }
 
+  static int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+  // The kept colour nearest to c: least sum of squares.
   int Nearest(std::uint32_t c) const {
     int best = 0;
-    long best_d = -1;
+    long bestDistance = -1;
     for (std::size_t k = 0; k < colours_.size(); ++k) {
-      const long dr = static_cast<long>((c >> 16) & 0xFF) - static_cast<long>((colours_[k] >> 16) & 0xFF);
-      const long dg = static_cast<long>((c >> 8) & 0xFF) - static_cast<long>((colours_[k] >> 8) & 0xFF);
-      const long db = static_cast<long>(c & 0xFF) - static_cast<long>(colours_[k] & 0xFF);
-      const long d = dr * dr + dg * dg + db * db;
-      if (best_d < 0 || d < best_d) {
-        best_d = d;
+      long d = 0;
+      for (const int at : {16, 8, 0}) {
+        const long step = Channel(c, at) - Channel(colours_[k], at);
+        d += step * step;
+      }
+      if (bestDistance < 0 || d < bestDistance) {
+        bestDistance = d;
         best = static_cast<int>(k);
       }
     }
@@ -138,7 +154,6 @@ class Palette {
   std::vector<Entry> table_;
   std::size_t used_ = 0;
   std::vector<std::uint32_t> colours_;
-  bool lossless_ = true;
 };
 
 void write_data(png_structp png, png_bytep data, png_size_t length) {
@@ -148,16 +163,44 @@ void write_data(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_data(png_structp) {}
 
-// What one PNG file holds.
+// What one PNG file holds: palette indices, or cairo's pixels as RGB.
 struct PngPage {
   png_uint_32 width = 0, height = 0;
   int depth = 8;
   png_uint_32 dotsPerMetre = 0;
   std::vector<png_color> palette;
   const unsigned char* indices = nullptr;  // width bytes a row
+  const unsigned char* pixels = nullptr;   // cairo's RGB24, `stride` bytes a row
+  int stride = 0;
 };
 
+// Rows of RGB take libpng's own filter choice, which suits the gradients
+// and edges that need so many colours.
+void write_rgb_rows(png_structp png, png_infop info, const PngPage& page) {
+  png_set_IHDR(png, info, page.width, page.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_pHYs(png, info, page.dotsPerMetre, page.dotsPerMetre, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  std::vector<png_byte> row(3 * static_cast<std::size_t>(page.width));
+  for (png_uint_32 y = 0; y < page.height; ++y) {
+    const unsigned char* line = page.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(page.stride);
+    for (png_uint_32 x = 0; x < page.width; ++x) {
+      std::uint32_t c = 0;
+      std::memcpy(&c, line + 4 * static_cast<std::size_t>(x), sizeof c);
+      row[3 * x] = static_cast<png_byte>(c >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(c >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+}
+
 void write_rows(png_structp png, png_infop info, const PngPage& page) {
+  if (page.pixels != nullptr) {
+    write_rgb_rows(png, info, page);
+    return;
+  }
   // Rows of indices are best left unfiltered: a filter's differences of
   // palette numbers mean nothing. Run-length matching finds what a page of
   // lines has to offer, white runs and repeated shades, in less time than
@@ -199,10 +242,15 @@ bool WritePngPage(const unsigned char* data, int width, int height, int stride, 
   if (file == nullptr || width <= 0 || height <= 0) return false;
   Palette palette;
   std::vector<unsigned char> indices;
-  palette.Index(data, width, height, stride, indices);
   PngPage page;
   page.width = static_cast<png_uint_32>(width);
   page.height = static_cast<png_uint_32>(height);
+  page.dotsPerMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+  if (!palette.Index(data, width, height, stride, indices)) {
+    page.pixels = data;
+    page.stride = stride;
+    return write_png(page, file);
+  }
   for (const std::uint32_t c : palette.Colours()) {
     page.palette.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
                                      static_cast<png_byte>(c)});
@@ -210,7 +258,6 @@ bool WritePngPage(const unsigned char* data, int width, int height, int stride, 
   // Pages of a few colours take fewer bits a pixel.
   const std::size_t n = page.palette.size();
   page.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  page.dotsPerMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
   page.indices = indices.data();
   return write_png(page, file);
 }

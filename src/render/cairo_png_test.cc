@@ -1,5 +1,6 @@
 // The PNG encoding of pages: exact colours where a page has at most 256,
-// the nearest frequent colour for the rare shades of a page with more.
+// the nearest frequent colour for the rare shades of a page with more, RGB
+// where a colour beyond 256 is no rare shade.
 #ifdef KORVID_HAVE_CAIRO
 #include "render/cairo_png.h"
 
@@ -83,33 +84,45 @@ TEST(PngPageTest, FewColoursStayExactInFewBits) {
   for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(d.pixels[i], page[i] & 0xFFFFFFu) << i;
 }
 
-TEST(PngPageTest, RareShadesBeyond256TakeTheNearestFrequentColour) {
-  const int w = 400, h = 20;
-  std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
-  // 255 colours of 10 pixels each (with white the 256 most frequent), then
-  // 40 shades of one pixel each, every one a step away from one of them.
-  std::size_t at = 0;
-  auto colour = [](int k) { return static_cast<std::uint32_t>(0x100000 * (k % 16) + 0x1000 * (k / 16) + 0x40); };
-  for (int k = 0; k < 255; ++k)
-    for (int n = 0; n < 10; ++n) page[at++] = colour(k);
-  std::vector<std::size_t> rare;
-  for (int k = 0; k < 40; ++k) {
-    rare.push_back(at);
-    page[at++] = colour(k * 6) + 2;  // blue 0x42 beside 0x40
-  }
-  const Decoded d = round_trip(page, w, h, 300);
-  EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(d.paletteSize, 256);
-  EXPECT_EQ(d.depth, 8);
-  EXPECT_EQ(d.dotsPerMetre, 11811u);  // 300 / 0.0254 m
-  ASSERT_EQ(d.pixels.size(), page.size());
-  std::size_t r = 0;
-  for (std::size_t i = 0; i < page.size(); ++i) {
-    if (r < rare.size() && i == rare[r]) {
-      EXPECT_EQ(d.pixels[i], page[i] - 2) << i;
-      ++r;
-    } else {
-      EXPECT_EQ(d.pixels[i], page[i]) << i;
+TEST(PngPageTest, ColoursBeyond256) {
+  // 400 x 50 pixels: a colour covering more than 2 of them is no rare shade.
+  const int w = 400, h = 50;
+  struct Case {
+    int pixelsPerShade;
+    bool palette;
+  };
+  for (const Case c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.pixelsPerShade);
+    std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
+    // 255 colours of 10 pixels each (with white the 256 most frequent),
+    // then 40 shades, every one a step away from one of them.
+    std::size_t at = 0;
+    auto colour = [](int k) {
+      return static_cast<std::uint32_t>(0x100000 * (k % 16) + 0x1000 * (k / 16) + 0x40);
+    };
+    for (int k = 0; k < 255; ++k)
+      for (int n = 0; n < 10; ++n) page[at++] = colour(k);
+    std::vector<std::size_t> shades;
+    for (int k = 0; k < 40; ++k) {
+      for (int n = 0; n < c.pixelsPerShade; ++n) {
+        shades.push_back(at);
+        page[at++] = colour(k * 6) + 2;  // blue 0x42 beside 0x40
+      }
+    }
+    page[at++] = 0xFF000040u;  // colour(0); the unused byte does not count
+    const Decoded d = round_trip(page, w, h, 300);
+    EXPECT_EQ(d.colourType, c.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(d.paletteSize, c.palette ? 256 : 0);
+    EXPECT_EQ(d.depth, 8);
+    EXPECT_EQ(d.dotsPerMetre, 11811u);  // 300 / 0.0254 m
+    ASSERT_EQ(d.pixels.size(), page.size());
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      const bool shade = s < shades.size() && i == shades[s];
+      if (shade) ++s;
+      // In the palette a shade is its frequent neighbour; in RGB itself.
+      const std::uint32_t want = (page[i] & 0xFFFFFFu) - (shade && c.palette ? 2 : 0);
+      EXPECT_EQ(d.pixels[i], want) << i;
     }
   }
 }
