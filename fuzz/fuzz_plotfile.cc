@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/driver.h"
+#include "fuzz/conversion_run.h"
 
 extern "C" const char* __asan_default_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=64";
@@ -32,11 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   RunContext ctx;
-  ctx.drv.plainNamesOnly = true;
-  ctx.plot.plainNamesOnly = true;
-  char arg0[] = "korvid", arg1[] = "-P", arg2[] = "-pout.ps", arg3[] = "-hcopy.hgl",
-       arg4[] = "in.plt";
-  char* argv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
-  (void)KorvidMain(ctx, 5, argv);
+  (void)conversion_run::RunPlotFile(ctx);
   return 0;
 }

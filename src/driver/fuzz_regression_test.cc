@@ -1,8 +1,8 @@
-// Inputs that once made the whole-conversion fuzz target fail, replayed the
-// way fuzz/fuzz_conversion.cc runs them: each one as the command file of a
-// fresh run in a private folder, with commands kept to plain names there and
-// at most 400 include files. Ghostscript must accept every PostScript file a
-// run leaves.
+// Inputs that once made the whole-conversion fuzz targets fail, replayed the
+// way fuzz/fuzz_conversion.cc and fuzz/fuzz_plotfile.cc run them: each one
+// as the command file (or plot file) of a fresh run in a private folder,
+// with commands kept to plain names there and at most 400 include files.
+// Ghostscript must accept every PostScript file a run leaves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,35 +64,30 @@ class ConversionReplay : public testing::Test {
     WriteText("inc.hgl", "PU1,1;PD2,2;$$k=3\003");
     WriteText("data.txt", "+1\nkey\n1 2 3\n4 5 6\n7 8 9\n");
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+  // Runs every input of `target`'s folder as `in`, by `run`.
+  void ReplayAll(const std::string& target, const char* in, int (*run)(RunContext&)) {
+    const std::vector<fs::path> inputs = RegressionInputs(target);
+    ASSERT_FALSE(inputs.empty()) << "no inputs in tests/fuzz-regressions/" << target;
+    for (const fs::path& input : inputs) {
+      SCOPED_TRACE(input.filename().string());
+      PrepareFolder();
+      fs::copy_file(input, in);
+      RunContext ctx;
+      testing::internal::CaptureStdout();
+      const int status = run(ctx);
+      testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(status == 0 || status == 1) << status;
+      // Every way out finishes and closes both outputs.
+      EXPECT_EQ(ctx.plot.psOut, nullptr);
+      EXPECT_EQ(ctx.plot.copyOut, nullptr);
+      EXPECT_LE(ctx.drv.includeFiles, 400);
+      EXPECT_EQ(ctx.drv.includeDepth, 0);
+      ExpectReadablePostScript();
+    }
   }
 
-  fs::path dir_;
-  fs::path home_;
-};
-
-TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
-  const std::vector<fs::path> inputs = RegressionInputs("fuzz_conversion");
-  ASSERT_FALSE(inputs.empty()) << "no inputs in tests/fuzz-regressions/fuzz_conversion";
-  for (const fs::path& input : inputs) {
-    SCOPED_TRACE(input.filename().string());
-    PrepareFolder();
-    fs::copy_file(input, "in.hgl");
-    RunContext ctx;
-    testing::internal::CaptureStdout();
-    const int status = conversion_run::Run(ctx);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(status == 0 || status == 1) << status;
-    // Every way out finishes and closes both outputs.
-    EXPECT_EQ(ctx.plot.psOut, nullptr);
-    EXPECT_EQ(ctx.plot.copyOut, nullptr);
-    EXPECT_LE(ctx.drv.includeFiles, 400);
-    EXPECT_EQ(ctx.drv.includeDepth, 0);
-
-    // Every PostScript file the run left is complete and readable.
+  // Every PostScript file the run left is complete and readable.
+  static void ExpectReadablePostScript() {
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(".")) made.push_back(entry.path());
     for (const fs::path& file : made) {
@@ -109,6 +104,23 @@ TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
       }
     }
   }
+
+  void TearDown() override {
+    fs::current_path(home_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  fs::path home_;
+};
+
+TEST_F(ConversionReplay, EveryInputEndsWithFinishedOutputs) {
+  ReplayAll("fuzz_conversion", "in.hgl", conversion_run::Run);
+}
+
+TEST_F(ConversionReplay, EveryPlotFileEndsWithFinishedOutputs) {
+  ReplayAll("fuzz_plotfile", "in.plt", conversion_run::RunPlotFile);
 }
 
 }  // namespace
