@@ -132,6 +132,34 @@ PS
   done
 fi
 
+# --- Inkscape: its HP-GL output -----------------------------------------
+# Once as the command line writes it (a cutting plotter's settings: knife
+# offset, overcut, precut, the drawing moved to the origin), once as a pen
+# plotter wants it (no knife corrections, pen 2, turned by 90 degrees), by
+# the same output extension run directly with Inkscape's own Python.
+if have inkscape; then
+  d="$OUT/inkscape"; mkdir -p "$d/ref"
+  cat > "$WORK/shapes.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="150mm" viewBox="0 0 200 150">
+  <rect x="10" y="10" width="80" height="50" fill="none" stroke="#000" stroke-width="0.5"/>
+  <circle cx="140" cy="40" r="30" fill="none" stroke="#c00" stroke-width="0.5"/>
+  <ellipse cx="150" cy="110" rx="35" ry="15" fill="#fc0" stroke="#000" stroke-width="0.5"/>
+  <path d="M 10 120 C 40 70, 80 140, 110 100 S 170 80, 190 130" fill="none" stroke="#00c" stroke-width="0.5"/>
+  <polyline points="10,140 30,130 50,140 70,130 90,140" fill="none" stroke="#0a0" stroke-width="0.5"/>
+  <path d="M 100 20 l 10 20 l -20 0 z m 0 5 l 5 10 l -10 0 z" fill="#888" fill-rule="evenodd"/>
+</svg>
+SVG
+  inkscape "$WORK/shapes.svg" --export-type=hpgl --export-filename="$d/shapes-cli.hpgl" >/dev/null 2>&1
+  ext=/usr/share/inkscape/extensions
+  if [ -f "$ext/hpgl_output.py" ] && [ -x /usr/bin/python3 ]; then
+    PYTHONPATH=$ext /usr/bin/python3 "$ext/hpgl_output.py" --toolOffset=0 --overcut=0 \
+      --precut=false --autoAlign=false --pen=2 --orientation=90 "$WORK/shapes.svg" \
+      > "$d/shapes-pen.hpgl" 2>/dev/null || rm -f "$d/shapes-pen.hpgl"
+  fi
+  inkscape "$WORK/shapes.svg" --export-type=png --export-dpi=72 \
+    --export-filename="$d/ref/shapes.png" >/dev/null 2>&1
+fi
+
 # --- hp2xx: its plotter test plots, and its own EPS of each -------------
 if have hp2xx; then
   d="$OUT/hp2xx"; mkdir -p "$d/ref"
