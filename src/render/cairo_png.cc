@@ -58,7 +58,12 @@ class Palette {
     }
     const std::size_t kept = exact ? all.size() : 256;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (!exact && all[kept]->count > pixels / kPixelsPerRareShade) return false;
+    if (!exact) {
+      // The partial sort leaves the rest in no order.
+      const Entry* largest = *std::max_element(
+          all.begin() + 256, all.end(), [](const Entry* a, const Entry* b) { return a->count < b->count; });
+      if (largest->count > pixels / kPixelsPerRareShade) return false;
+    }
     for (std::size_t k = 0; k < kept; ++k) {
       all[k]->index = static_cast<int>(k);
       colours_.push_back(all[k]->colour);

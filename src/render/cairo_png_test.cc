@@ -85,14 +85,17 @@ TEST(PngPageTest, FewColoursStayExactInFewBits) {
 }
 
 TEST(PngPageTest, ColoursBeyond256) {
-  // 400 x 50 pixels: a colour covering more than 2 of them is no rare shade.
+  // 400 x 50 pixels: a colour covering more than 2 of them is no rare
+  // shade, wherever it is among the rare ones.
   const int w = 400, h = 50;
   struct Case {
     int pixelsPerShade;
+    int wideShade;  // this shade covers 3 pixels; -1 none
     bool palette;
   };
-  for (const Case c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
-    SCOPED_TRACE(c.pixelsPerShade);
+  for (const Case c : {Case{1, -1, true}, Case{2, -1, true}, Case{3, -1, false},
+                       Case{1, 0, false}, Case{1, 20, false}, Case{1, 39, false}}) {
+    SCOPED_TRACE(testing::Message() << c.pixelsPerShade << " " << c.wideShade);
     std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
     // 255 colours of 10 pixels each (with white the 256 most frequent),
     // then 40 shades, every one a step away from one of them.
@@ -104,7 +107,8 @@ TEST(PngPageTest, ColoursBeyond256) {
       for (int n = 0; n < 10; ++n) page[at++] = colour(k);
     std::vector<std::size_t> shades;
     for (int k = 0; k < 40; ++k) {
-      for (int n = 0; n < c.pixelsPerShade; ++n) {
+      const int cover = k == c.wideShade ? 3 : c.pixelsPerShade;
+      for (int n = 0; n < cover; ++n) {
         shades.push_back(at);
         page[at++] = colour(k * 6) + 2;  // blue 0x42 beside 0x40
       }
