@@ -40,6 +40,19 @@ std::vector<std::vector<Pt>> fill_paths(const PlotState& ps) {
   return paths;
 }
 
+// Hatch lines closer than this, or than the pen is wide, overlap on the
+// paper: such a fill is drawn solid, as it looks (pt).
+constexpr double kSolidHatchSpacing = 0.5;
+
+// Half the side of a square around the page origin, pt, that holds every
+// sheet korvid writes, however the plot is turned or placed: hatching
+// beyond it is never seen, and a polygon far off the page must not cost
+// millions of lines.
+double sheet_reach(const PlotState& ps) {
+  const double plot = std::max(std::fabs(ps.plLength), std::fabs(ps.plWidth)) * kPtPerPu;
+  return 2 * std::max({297 / 0.3527, std::min(plot, kOwnPageMax)});
+}
+
 // Draws the hatch lines at `angle` degrees, `spacing` points apart, inside
 // the outline by the fill rule. Lines lie on multiples of the spacing from
 // the page origin, so neighbouring areas hatch in step.
@@ -68,6 +81,10 @@ void hatch(PlotState& ps, const std::vector<std::vector<Pt>>& paths, double spac
     }
   }
   if (edges.empty() || !(spacing > 0)) return;
+  // Only lines that can cross the sheet, and only their part near it.
+  const double reach = sheet_reach(ps) * std::sqrt(2.0);
+  lo = std::max(lo, -reach);
+  hi = std::min(hi, reach);
   // Bounded work whatever the file asks for: no more than about 4e6 edge
   // tests; a finer spacing is widened until it fits.
   const double work = static_cast<double>(edges.size());
@@ -94,9 +111,10 @@ void hatch(PlotState& ps, const std::vector<std::vector<Pt>>& paths, double spac
       winding += evenOdd ? 1 : direction;
       const bool inside = evenOdd ? (winding % 2) != 0 : winding != 0;
       if (inside && !wasInside) from = t;
-      if (!inside && wasInside && t > from) {
-        Canvas(ps).Point(PathOp::kMoveTo, from * dx + s * nx, from * dy + s * ny, 2);
-        Canvas(ps).Point(PathOp::kLineTo, t * dx + s * nx, t * dy + s * ny, 2);
+      const double start = std::max(from, -reach), end = std::min(t, reach);
+      if (!inside && wasInside && end > start) {
+        Canvas(ps).Point(PathOp::kMoveTo, start * dx + s * nx, start * dy + s * ny, 2);
+        Canvas(ps).Point(PathOp::kLineTo, end * dx + s * nx, end * dy + s * ny, 2);
       }
     }
   }
@@ -137,15 +155,17 @@ void GeomPlotFileFill(PlotState& ps, const char* text) {
       const double dx = ps.p2x - ps.p1x, dy = ps.p2y - ps.p1y;
       spacing = std::sqrt(dx * dx + dy * dy) * 0.01 * kPtPerPu;
     }
-    const auto paths = fill_paths(ps);
-    Canvas(ps).OutlineBegin();
-    Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
-                        ps.penWidth[pen] * kPtPerMm);
-    Canvas(ps).Dash(nullptr, 0, /*bare=*/false);
-    hatch(ps, paths, spacing, ps.geom.hatchAngle[k], evenOdd);
-    if (ps.fillType == 4) hatch(ps, paths, spacing, ps.geom.hatchAngle[k] + 90, evenOdd);
-    Canvas(ps).OutlineEnd();
-    return;
+    const double width = ps.penWidth[pen] * kPtPerMm;
+    if (spacing >= std::max(kSolidHatchSpacing, width)) {
+      const auto paths = fill_paths(ps);
+      Canvas(ps).OutlineBegin();
+      Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100, width);
+      Canvas(ps).Dash(nullptr, 0, /*bare=*/false);
+      hatch(ps, paths, spacing, ps.geom.hatchAngle[k], evenOdd);
+      if (ps.fillType == 4) hatch(ps, paths, spacing, ps.geom.hatchAngle[k] + 90, evenOdd);
+      Canvas(ps).OutlineEnd();
+      return;
+    }
   }
   if (ps.fillType == 10) {
     // Shading lightens the pen's colour towards white.

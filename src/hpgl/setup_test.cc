@@ -276,4 +276,32 @@ TEST(PlotFiles, Hatching) {
   EXPECT_EQ(plot_test::Lines(Draw(true, ring, {"FP 1"})).size(), 3u + 2 * 10 + 1);
 }
 
+TEST(PlotFiles, HatchingFinerThanThePenIsSolid) {
+  // Lines closer than 0.5 pt, or than the pen is wide, overlap on paper.
+  const std::vector<std::string> at = {"IN", "SP1", "PU 50,50"};
+  const std::string solid = Draw(true, at, {"FT 1", "RR 1000,1000"});
+  EXPECT_NE(solid.find("fill"), std::string::npos);
+  EXPECT_EQ(Draw(true, at, {"FT 3,5,0", "RR 1000,1000"}), solid);  // 0.35 pt
+  EXPECT_EQ(Draw(true, at, {"FT 4,5,0", "RR 1000,1000"}), solid);
+  // PW 1: 2.83 pt. 30 units are 2.13 pt, 50 units 3.54 pt.
+  std::vector<std::string> wide = at;
+  wide.insert(wide.begin() + 2, "PW 1");
+  const std::string wideSolid = Draw(true, wide, {"FT 1", "RR 1000,1000"});
+  EXPECT_EQ(Draw(true, wide, {"FT 3,30,0", "RR 1000,1000"}), wideSolid);
+  EXPECT_EQ(plot_test::Lines(Draw(true, wide, {"FT 3,50,0", "RR 1000,1000"})).size(),
+            3u + 2 * 20 + 1);  // 3.54 to 74.41 pt
+}
+
+TEST(PlotFiles, HatchingStaysNearTheSheet) {
+  // A square of 2e7 pu around the origin, lines 100 pu (7.0866 pt) apart:
+  // only those within twice A4's long side (842.08 pt) times the square
+  // root of 2, 2381.75 pt, of the origin are drawn: from -336 to 336
+  // spacings, 673 lines, each cut to that reach.
+  const std::string text =
+      Draw(true, {"IN", "SP1", "PU -1e7,-1e7"}, {"FT 3,100,0", "RR 2e7,2e7"});
+  const auto lines = plot_test::Lines(text);
+  EXPECT_EQ(lines.size(), 3u + 2 * 673 + 1);
+  EXPECT_NE(text.find("-2381.75 -2381.10 moveto\n2381.75 -2381.10 lineto\n"), std::string::npos);
+}
+
 }  // namespace
