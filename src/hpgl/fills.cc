@@ -50,7 +50,7 @@ constexpr double kSolidHatchSpacing = 0.5;
 // millions of lines.
 double sheet_reach(const PlotState& ps) {
   const double plot = std::max(std::fabs(ps.plLength), std::fabs(ps.plWidth)) * kPtPerPu;
-  return 2 * std::max({297 / 0.3527, std::min(plot, kOwnPageMax)});
+  return 2 * std::max({kA4LongPt, std::min(plot, kOwnPageMax)});
 }
 
 // Draws the hatch lines at `angle` degrees, `spacing` points apart, inside

@@ -20,6 +20,7 @@
 #include "render/file_canvas.h"
 #include "render/label_encoding.h"
 #include "render/num_format.h"
+#include "render/page_units.h"
 #include "render/pdf_canvas.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
@@ -38,9 +39,9 @@ namespace {
 // The A4 sheet in points, as a printer takes it.
 constexpr double kSheetWidth = 595.276;
 constexpr double kSheetHeight = 841.890;
-// The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
-constexpr double kPlotSheetWidth = 210 / 0.3527;
-constexpr double kPlotSheetHeight = 297 / 0.3527;
+// The sheet as the program centres plots on it.
+constexpr double kPlotSheetWidth = kA4ShortPt;
+constexpr double kPlotSheetHeight = kA4LongPt;
 // Longest side of a PNG page in pixels.
 constexpr double kPngMaxSide = 10000;
 // Coordinates far off the page are held here: cairo keeps device

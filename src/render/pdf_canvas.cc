@@ -24,6 +24,7 @@
 
 #include "render/num_format.h"
 #include "render/label_encoding.h"
+#include "render/page_units.h"
 
 // Under AddressSanitizer the caches that cairo and fontconfig keep for the
 // life of the process would read as leaks; a canvas that measured text
@@ -41,9 +42,9 @@ namespace {
 // The A4 sheet in points, as a printer takes it.
 constexpr double kSheetWidth = 595.276;
 constexpr double kSheetHeight = 841.890;
-// The sheet as the program centres plots on it: 210 x 297 mm, 0.3527 mm a point.
-constexpr double kPlotSheetWidth = 210 / 0.3527;
-constexpr double kPlotSheetHeight = 297 / 0.3527;
+// The sheet as the program centres plots on it.
+constexpr double kPlotSheetWidth = kA4ShortPt;
+constexpr double kPlotSheetHeight = kA4LongPt;
 // Coordinates far off the page are held here, as on the other canvases.
 constexpr double kCoordLimit = 1e5;
 // Path coordinates go out with at most 3 decimals: 0.001 pt is a seventieth

@@ -13,6 +13,8 @@
 #ifndef KORVID_RENDER_PLOT_CANVAS_H_
 #define KORVID_RENDER_PLOT_CANVAS_H_
 
+#include "render/page_units.h"
+
 /// Path operators of the interpreter (the polygon buffer codes 0 to 3).
 enum class PathOp { kMoveTo = 0, kLineTo = 1, kRMoveTo = 2, kRLineTo = 3 };
 
@@ -41,7 +43,7 @@ constexpr double kOwnPageMax = 14400;
 inline bool FitsA4(double lengthPt, double widthPt) {
   const double longSide = lengthPt > widthPt ? lengthPt : widthPt;
   const double shortSide = lengthPt > widthPt ? widthPt : lengthPt;
-  return longSide <= 297 / 0.3527 + 0.05 && shortSide <= 210 / 0.3527 + 0.05;
+  return longSide <= kA4LongPt + 0.05 && shortSide <= kA4ShortPt + 0.05;
 }
 
 /// Where a label goes relative to the current point. With `placed` set the
