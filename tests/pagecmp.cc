@@ -7,7 +7,10 @@
 // of its pixels differ by more than 48 grey levels, and when both pages are
 // inked or both are empty: a blank page never stands in for a drawn one.
 // Both renderings are expected at the same resolution (150 dpi for A4
-// unless the test run chooses another).
+// unless the test run chooses another). A reference whose sides are the
+// candidate's the other way round (a landscape plot, turned on the
+// PostScript page's portrait sheet) is turned a quarter counterclockwise
+// first, so that it stands as on the screen formats' landscape sheet.
 // Prints one line "differing=<percent> ink=<ref>/<candidate> size=WxH".
 // Exit status: 0 pass, 1 fail, 2 unreadable pictures.
 #include <cairo.h>
@@ -97,6 +100,26 @@ std::vector<int> blur(const Grey& g, int w, int h) {
   return out;
 }
 
+// The page turned a quarter counterclockwise: a landscape plot lies turned
+// on the PostScript page's portrait sheet and stands upright on a screen
+// format's landscape sheet.
+Grey turned_left(const Grey& g) {
+  Grey out;
+  out.width = g.height;
+  out.height = g.width;
+  out.ink = g.ink;
+  out.level.resize(g.level.size());
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      out.level[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                static_cast<std::size_t>(x)] =
+          g.level[static_cast<std::size_t>(x) * static_cast<std::size_t>(g.width) +
+                  static_cast<std::size_t>(g.width - 1 - y)];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +135,11 @@ int main(int argc, char** argv) {
   if (!load(argv[2], cand)) {
     std::fprintf(stderr, "cannot read %s\n", argv[2]);
     return 2;
+  }
+  const auto near = [](int a, int b) { return std::abs(a - b) <= kSizeSlack; };
+  if (!(near(ref.width, cand.width) && near(ref.height, cand.height)) &&
+      near(ref.width, cand.height) && near(ref.height, cand.width)) {
+    ref = turned_left(ref);
   }
   const bool sizeOk = std::abs(ref.width - cand.width) <= kSizeSlack &&
                       std::abs(ref.height - cand.height) <= kSizeSlack;

@@ -158,6 +158,10 @@ void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& setting
       case 'P':
         settings.forcePlot = true;
         break;
+      case 'S':
+        // The sheet of plot files' pages: a paper name, as ParsePaperChoice reads it.
+        if (!ParsePaperChoice(value, ctx.plot.paper)) ShowMsg("invalid option %s\n", arg);
+        break;
       default:
         break;  // other options are ignored without a message
     }

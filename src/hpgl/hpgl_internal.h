@@ -194,9 +194,16 @@ void BeginPage(PlotState& ps);
 
 /// The canvas that the page goes to: the PDF, SVG or PNG canvas when one is
 /// in use, otherwise the PostScript writer.
-inline PlotCanvas& Canvas(PlotState& ps) {
+/// The canvas of the output file in use, PostScript or another kind.
+inline PlotCanvas& OutputCanvas(PlotState& ps) {
   if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
   return ps.psCanvas;
+}
+
+/// The canvas handlers draw on: a plot file's pages go through their sheet.
+inline PlotCanvas& Canvas(PlotState& ps) {
+  if (ps.plotFile) return ps.sheetCanvas;
+  return OutputCanvas(ps);
 }
 
 template <char A, char B>

@@ -26,6 +26,7 @@ void ExpectTextCases(const std::vector<TextCase>& cases) {
     PlotState ps;
     ps.fixedDate = plot_test::kTestDate;
     ps.plotFile = c.plotFile;
+    ps.sheetFromInk = false;
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
     plot_test::Exec(ps, c.setup);

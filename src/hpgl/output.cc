@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "hpgl/hpgl_internal.h"
 
@@ -46,21 +47,47 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
   page.widthPt = static_cast<float>(ps.plWidth * kPtPerPu);
   page.pageNo = ps.pageNo;
   page.fontSize = ps.fontSize;
-  // PDF, SVG and PNG pages, and the PostScript pages of plot files, hold a
-  // plot area too large for A4 whole and at scale; command files'
-  // PostScript keeps its A4 sheet.
-  page.ownSize = !eps && (ps.fileCanvas != nullptr || ps.plotFile) &&
+  // PDF, SVG and PNG pages hold a plot area too large for A4 whole and at
+  // scale; command files' PostScript keeps its A4 sheet. Plot files' pages
+  // have sheets of their own (arrange_sheet).
+  page.ownSize = !eps && ps.fileCanvas != nullptr && !ps.plotFile &&
                  !FitsA4(page.lengthPt, page.widthPt) && page.lengthPt > 0 &&
                  page.widthPt > 0 && page.lengthPt <= kOwnPageMax &&
                  page.widthPt <= kOwnPageMax;
-  page.backToA4 = !eps && !page.ownSize && ps.lastPageOwnSize;
   return page;
+}
+
+// A plot file's next page: on the sheet a PS gave, or on one that fits its
+// ink, drawn on the output in use.
+void arrange_sheet(PlotState& ps) {
+  if (!ps.plotFile) return;
+  const bool given = ps.geom.sizeGiven || !ps.sheetFromInk;
+  Extent sheet;
+  sheet.Add(0, 0);
+  sheet.Add(ps.plLength * kPtPerPu, ps.plWidth * kPtPerPu);
+  ps.sheetCanvas.Arrange(&OutputCanvas(ps), given ? &sheet : nullptr, ps.paper);
 }
 
 void write_header(PlotState& ps, bool eps) {
   char date[32];
   creation_date(ps, date, sizeof date);
+  arrange_sheet(ps);
   Canvas(ps).DocumentStart(page_setup(ps, eps, date));
+}
+
+// A page's remark of its output (a lower PNG resolution, PDF units) goes
+// to the console's error stream, where it cannot mix with a document.
+void say_notice(PlotState& ps, int page) {
+  for (const std::string& notice :
+       {ps.sheetCanvas.TakeNotice(),
+        ps.fileCanvas != nullptr ? ps.fileCanvas->TakeNotice() : std::string()}) {
+    if (!notice.empty()) std::fprintf(stderr, "korvid: page %d: %s\n", page, notice.c_str());
+  }
+}
+
+// An EPS page of a plot file is written once its ink is known.
+void end_eps_page(PlotState& ps) {
+  if (ps.plotFile) ps.sheetCanvas.EndEpsPage();
 }
 
 // Appends `text` to `out` at `*pos`; false when it does not fit.
@@ -277,7 +304,6 @@ int OpenOutput(PlotState& ps, const char* name) {
   } else {
     return keep_progress(0);
   }
-  ps.lastPageOwnSize = false;  // a new document starts on its first page's sheet
   ps.outState = kOutOpened;
   return 0;
 }
@@ -324,8 +350,9 @@ void BeginPage(PlotState& ps) {
   ps.fontSize = PlotTrunc(ps.charW * 25.0 * kPtPerMm);
   if (ps.fontSize == 0) ps.fontSize = 1;
   const PageSetup page = page_setup(ps, /*eps=*/false, "");
+  arrange_sheet(ps);
   Canvas(ps).PageStart(page);
-  ps.lastPageOwnSize = page.ownSize;
+  say_notice(ps, ps.pageNo + 1);
   ps.outState = kOutPageOpen;
   GeomPageStart(ps);
 }
@@ -349,9 +376,12 @@ void HpglPG(PlotState& ps, const char* text) {
     ps.pathState = 0;
   }
   if (ps.epsMode) {
+    end_eps_page(ps);
+    say_notice(ps, ps.pageNo + 1);
     close_stream(ps.psOut, ps.psBuffer);
   } else {
     Canvas(ps).PageEnd();
+    say_notice(ps, ps.pageNo + 1);
   }
   ++ps.pageNo;
   ps.outState = kOutBetweenPages;
@@ -367,6 +397,7 @@ void FinishPlot(PlotState& ps) {
     if (ps.outState == kOutPageOpen) HpglPG(ps, "");
     Canvas(ps).DocumentEnd(ps.pageNo);
   }
+  if (ps.epsMode && ps.outState == kOutPageOpen) end_eps_page(ps);
   close_stream(ps.psOut, ps.psBuffer);
   if (ps.fileCanvas != nullptr) ps.fileCanvas->CloseFile();
   ps.fileCanvas.reset();

@@ -12,6 +12,7 @@
 #include "render/file_canvas.h"
 #include "render/page_units.h"
 #include "render/ps_canvas.h"
+#include "render/sheet_canvas.h"
 
 /// Default plot size in plotter units (240 x 180 mm, landscape).
 constexpr float kDefaultLength = 9600.0f;
@@ -95,6 +96,15 @@ struct PlotState {
   PsCanvas psCanvas{&psOut};
   /// PDF, SVG or PNG output in place of psOut, when such a name was opened.
   std::unique_ptr<FileCanvas> fileCanvas;
+  /// Plot files draw through this one: it puts each page on its sheet and
+  /// hands it on to the canvas above.
+  SheetCanvas sheetCanvas;
+  /// The sheet the user chose for plot files' pages (option -S).
+  PaperChoice paper;
+  /// A plot file's page without a PS gets a sheet that fits its ink; when
+  /// unset, the plot area is its sheet and the page is written as it is
+  /// drawn (the unit tests read pages in progress).
+  bool sheetFromInk = true;
   /// Creation date written into headers when not empty (24 characters, like
   /// "Tue Mar  4 09:05:00 2025"); empty: the local time of the moment.
   std::string fixedDate;
@@ -185,8 +195,6 @@ struct PlotState {
   /// While set, every output file opened that did not exist before is
   /// named in `createdFiles`.
   bool recordCreated = false;
-  /// The last page of the document had the plot area's own size.
-  bool lastPageOwnSize = false;
   std::vector<std::string> createdFiles;
 };
 

@@ -108,6 +108,8 @@ class TestPlot {
  public:
   explicit TestPlot(bool copy = false) {
     ps.fixedDate = kTestDate;
+    // Plot files' pages are read while they are drawn: on the plot area.
+    ps.sheetFromInk = false;
     EXPECT_EQ(OpenOutput(ps, (dir / "out.ps").c_str()), 0);
     if (copy) {
       EXPECT_EQ(OpenOutput(ps, (dir / "out.hgl").c_str()), 0);

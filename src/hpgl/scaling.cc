@@ -53,6 +53,10 @@ void HpglPS(PlotState& ps, const char* text) {
   ps.plWidth = static_cast<float>(length * 0.75);
   float width = 0;
   if (items.ReadFloat(width)) ps.plWidth = width;
+  // A plotter lays a sheet with its longer side along the X-axis, whichever
+  // of PS's two numbers names it: CAD programs give an A1 sheet as
+  // PS23760,33640 and draw 33000 units along X.
+  if (ps.plotFile && ps.plWidth > ps.plLength) std::swap(ps.plLength, ps.plWidth);
   ps.p1x = ps.p1y = 0;
   ps.defP2x = ps.p2x = ps.plLength;
   ps.defP2y = ps.p2y = ps.plWidth;

@@ -42,8 +42,11 @@ constexpr double kSheetHeight = 841.890;
 // The sheet as the program centres plots on it.
 constexpr double kPlotSheetWidth = kA4ShortPt;
 constexpr double kPlotSheetHeight = kA4LongPt;
-// Longest side of a PNG page in pixels.
-constexpr double kPngMaxSide = 10000;
+// The budget of a PNG page: at most 20,000 pixels on a side and 50
+// megapixels (200 MB as an image in memory); a larger sheet is drawn at
+// the highest whole resolution within it, and the console says so.
+constexpr double kPngMaxSide = 20000;
+constexpr double kPngMaxPixels = 50e6;
 // Coordinates far off the page are held here: cairo keeps device
 // coordinates in 24.8 fixed point, which larger values would wrap.
 constexpr double kCoordLimit = 1e5;
@@ -128,6 +131,12 @@ class CairoCanvas final : public FileCanvas {
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
+  std::string TakeNotice() override {
+    std::string notice;
+    notice.swap(notice_);
+    return notice;
+  }
+
   bool PagePerFile() const override { return true; }
   std::FILE* File() const override { return file_; }
 
@@ -160,16 +169,32 @@ class CairoCanvas final : public FileCanvas {
       surface_ = nullptr;
     }
     // A plot area larger than A4 gets a sheet of its own size.
-    const double sheetW = page.ownSize ? page.lengthPt : kSheetWidth;
-    const double sheetH = page.ownSize ? page.widthPt : kSheetHeight;
+    double sheetW = page.ownSize ? page.lengthPt : kSheetWidth;
+    double sheetH = page.ownSize ? page.widthPt : kSheetHeight;
+    const bool upright = !page.ownSize && page.lengthPt > page.widthPt;
+    if (page.sheet.Given()) {
+      sheetW = page.sheet.width;
+      sheetH = page.sheet.height;
+    } else if (upright) {
+      // A screen shows a landscape plot on a landscape sheet, upright.
+      std::swap(sheetW, sheetH);
+    }
     if (kind_ == FileKind::kSvg) {
       surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW, sheetH);
       cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
     } else if (kind_ == FileKind::kPng) {
-      scale = dpi_ / 72.0;
-      // A sheet beyond A4 keeps its image within bounds at a lower resolution.
-      const double side = std::max(sheetW, sheetH) * scale;
-      if (side > kPngMaxSide) scale *= kPngMaxSide / side;
+      pageDpi_ = dpi_;
+      const double bySide = std::floor(kPngMaxSide * 72 / std::max(sheetW, sheetH));
+      const double byArea = std::floor(std::sqrt(kPngMaxPixels / (sheetW * sheetH)) * 72);
+      const double fits = std::max(1.0, std::min(bySide, byArea));
+      if (fits < dpi_) {
+        pageDpi_ = static_cast<int>(fits);
+        notice_ = "PNG page at " + std::to_string(pageDpi_) + " dpi: at " +
+                  std::to_string(dpi_) + " dpi its " + std::to_string(std::lround(sheetW)) +
+                  " x " + std::to_string(std::lround(sheetH)) +
+                  " pt sheet would exceed 20000 pixels a side or 50 megapixels";
+      }
+      scale = pageDpi_ / 72.0;
       surface_ = cairo_image_surface_create(
           CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(sheetW * scale)),
           static_cast<int>(std::lround(sheetH * scale)));
@@ -190,12 +215,14 @@ class CairoCanvas final : public FileCanvas {
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, 10);
     Font("Courier", page.fontSize);
-    if (page.ownSize) {
+    if (page.sheet.Given()) {
+      cairo_translate(cr_, as_written(page.sheet.originX, 2), as_written(page.sheet.originY, 2));
+      cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
+    } else if (page.ownSize) {
       // The plot area is the sheet.
-    } else if (page.lengthPt > page.widthPt) {
-      cairo_translate(cr_, as_written((kPlotSheetWidth - page.widthPt) / 2, 1),
-                      as_written((kPlotSheetHeight + page.lengthPt) / 2, 1));
-      cairo_rotate(cr_, -M_PI / 2);
+    } else if (upright) {
+      cairo_translate(cr_, as_written((kPlotSheetHeight - page.lengthPt) / 2, 1),
+                      as_written((kPlotSheetWidth - page.widthPt) / 2, 1));
     } else {
       cairo_translate(cr_, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1),
                       as_written((kPlotSheetHeight - page.widthPt) / 2, 1));
@@ -212,7 +239,7 @@ class CairoCanvas final : public FileCanvas {
       cairo_surface_flush(surface_);
       WritePngPage(cairo_image_surface_get_data(surface_), cairo_image_surface_get_width(surface_),
                    cairo_image_surface_get_height(surface_),
-                   cairo_image_surface_get_stride(surface_), dpi_, file_);
+                   cairo_image_surface_get_stride(surface_), pageDpi_, file_);
     }
     CloseFile();
   }
@@ -474,6 +501,8 @@ class CairoCanvas final : public FileCanvas {
 
   FileKind kind_;
   int dpi_;          // PNG pages
+  int pageDpi_ = 0;  // the page in progress: dpi_, or lower on a large sheet
+  std::string notice_;
   double thinnest_;  // pt
   std::FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;

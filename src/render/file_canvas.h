@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "render/plot_canvas.h"
 
@@ -35,6 +36,9 @@ class FileCanvas : public PlotCanvas {
   /// Finishes the open file: a PDF becomes a complete document with the
   /// pages drawn so far; a page file whose page never ended stays empty.
   virtual void CloseFile() = 0;
+  /// What the console should say of the page last begun (a lower PNG
+  /// resolution, larger PDF units), once; empty when nothing.
+  virtual std::string TakeNotice() { return {}; }
 };
 
 /// The kind drawn for an output name's extension, by its first four

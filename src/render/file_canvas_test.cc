@@ -108,7 +108,8 @@ TEST(FileOutputTest, PdfHoldsEveryPageInOneDocument) {
 
 // A plot area that does not fit on A4 gets a page of its own size, in
 // points: 16000 plotter units are 16000 x 0.070866 = 1133.856 pt; A4 is
-// 595.276 x 841.890 pt. The next page, back to the default size, is A4.
+// 595.276 x 841.890 pt. The next page, back to the default size (landscape),
+// is A4 standing as landscape.
 TEST(FileOutputTest, LargePlotAreaGetsAPageOfItsOwnSize) {
   ScratchDir dir;
   const RunResult r = run(dir, "IN;PS16000,12000;PU0,0;PD100,0;PG;IN;PU0,0;PD100,0;",
@@ -125,8 +126,8 @@ TEST(FileOutputTest, LargePlotAreaGetsAPageOfItsOwnSize) {
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_NEAR(sizes[0].first, 1133.856, 0.01);
   EXPECT_NEAR(sizes[0].second, 850.392, 0.01);
-  EXPECT_NEAR(sizes[1].first, 595.276, 0.01);
-  EXPECT_NEAR(sizes[1].second, 841.890, 0.01);
+  EXPECT_NEAR(sizes[1].first, 841.890, 0.01);
+  EXPECT_NEAR(sizes[1].second, 595.276, 0.01);
 
   // PNG at 150 dpi: 1133.856 x 850.392 pt are 2362 x 1772 pixels.
   const RunResult png = run(dir, "IN;PS16000,12000;PU0,0;PD100,0;", {"-p" + (dir / "p-%d.png")});
@@ -162,16 +163,17 @@ TEST(FileOutputTest, SvgAndPngPagesFollowTheNamePattern) {
     const std::string second = read_file(dir / c.second);
     if (std::string(c.pattern).find(".svg") != std::string::npos) {
       EXPECT_NE(first.find("<svg"), std::string::npos) << c.first;
-      EXPECT_NE(first.find("width=\"595.276pt\""), std::string::npos) << c.first;
+      // The default plot area is landscape: so is its sheet on screen.
+      EXPECT_NE(first.find("width=\"841.89pt\""), std::string::npos) << c.first;
       EXPECT_NE(second.find("</svg>"), std::string::npos) << c.second;
     } else {
-      // The signature, then IHDR: A4 at 150 dpi, 1240 x 1754 pixels.
+      // The signature, then IHDR: A4 landscape at 150 dpi, 1754 x 1240 pixels.
       for (const std::string* png : {&first, &second}) {
         ASSERT_GE(png->size(), 24u) << c.pattern;
         EXPECT_EQ(png->substr(1, 3), "PNG");
         const auto byte = [png](std::size_t i) { return static_cast<unsigned char>((*png)[i]); };
-        EXPECT_EQ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19), 1240);
-        EXPECT_EQ((byte(20) << 24) | (byte(21) << 16) | (byte(22) << 8) | byte(23), 1754);
+        EXPECT_EQ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19), 1754);
+        EXPECT_EQ((byte(20) << 24) | (byte(21) << 16) | (byte(22) << 8) | byte(23), 1240);
       }
     }
   }
@@ -185,9 +187,11 @@ TEST(FileOutputTest, PngResolutionOption) {
     int dotsPerMetre;
   };
   const Case cases[] = {
-      {"-r300", 2480, 3508, 11811},  // 595.276 x 841.890 pt at 300 / 72
-      {"-r72", 595, 842, 2835},
-      {"-rx", 1240, 1754, 5906},     // refused: 150 dpi
+      // The default plot area is landscape: A4 lies as landscape,
+      // 841.890 x 595.276 pt at 300 / 72.
+      {"-r300", 3508, 2480, 11811},
+      {"-r72", 842, 595, 2835},
+      {"-rx", 1754, 1240, 5906},  // refused: 150 dpi
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -45,6 +45,8 @@ constexpr double kSheetHeight = 841.890;
 // The sheet as the program centres plots on it.
 constexpr double kPlotSheetWidth = kA4ShortPt;
 constexpr double kPlotSheetHeight = kA4LongPt;
+// The longest side a PDF page may have in its default unit: 200 inches.
+constexpr double kPdfMaxSide = 14400;
 // Coordinates far off the page are held here, as on the other canvases.
 constexpr double kCoordLimit = 1e5;
 // Path coordinates go out with at most 3 decimals: 0.001 pt is a seventieth
@@ -223,6 +225,12 @@ class PdfCanvas final : public FileCanvas {
   PdfCanvas(const PdfCanvas&) = delete;
   PdfCanvas& operator=(const PdfCanvas&) = delete;
 
+  std::string TakeNotice() override {
+    std::string notice;
+    notice.swap(notice_);
+    return notice;
+  }
+
   bool PagePerFile() const override { return false; }
   std::FILE* File() const override { return file_; }
 
@@ -233,7 +241,7 @@ class PdfCanvas final : public FileCanvas {
     offset_ = 0;
     objects_.assign(kFirstPageObject, 0);
     pages_.clear();
-    Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    Put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     return true;
   }
 
@@ -264,13 +272,41 @@ class PdfCanvas final : public FileCanvas {
     // centres it (turned when it is landscape).
     sheetWidth_ = page.ownSize ? page.lengthPt : kSheetWidth;
     sheetHeight_ = page.ownSize ? page.widthPt : kSheetHeight;
-    if (page.ownSize) {
+    if (page.sheet.Given()) {
+      sheetWidth_ = page.sheet.width;
+      sheetHeight_ = page.sheet.height;
+    } else if (!page.ownSize && page.lengthPt > page.widthPt) {
+      // A screen shows a landscape plot on a landscape sheet, upright.
+      std::swap(sheetWidth_, sheetHeight_);
+    }
+    // A side beyond the format's 200 inches is written in larger units
+    // (UserUnit), so that the page keeps its true size.
+    userUnit_ = std::ceil(std::max(sheetWidth_, sheetHeight_) / kPdfMaxSide);
+    if (!(userUnit_ > 1)) userUnit_ = 1;
+    if (userUnit_ > 1) {
+      notice_ = "PDF page in units of " + std::to_string(static_cast<int>(userUnit_)) +
+                " points (UserUnit): its longer side exceeds 200 inches";
+      put_number(c, 1 / userUnit_, 6);
+      c += " 0 0 ";
+      put_number(c, 1 / userUnit_, 6);
+      c += " 0 0 cm\n";
+    }
+    if (page.sheet.Given()) {
+      const Sheet& sheet = page.sheet;
+      put_number(c, sheet.scale, 10);
+      c += " 0 0 ";
+      put_number(c, sheet.scale, 10);
+      c += ' ';
+      put_number(c, as_written(sheet.originX, 2), 2);
+      c += ' ';
+      put_number(c, as_written(sheet.originY, 2), 2);
+    } else if (page.ownSize) {
       c += "1 0 0 1 0 0";
     } else if (page.lengthPt > page.widthPt) {
-      c += "0 -1 1 0 ";
-      put_number(c, as_written((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
+      c += "1 0 0 1 ";
+      put_number(c, as_written((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, as_written((kPlotSheetHeight + page.lengthPt) / 2, 1), 1);
+      put_number(c, as_written((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
     } else {
       c += "1 0 0 1 ";
       put_number(c, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
@@ -768,10 +804,16 @@ class PdfCanvas final : public FileCanvas {
     Put("\nendstream\nendobj\n");
     const int page = BeginObject();
     std::string box;
-    put_number(box, sheetWidth_, 3);
+    put_number(box, sheetWidth_ / userUnit_, 3);
     box += ' ';
-    put_number(box, sheetHeight_, 3);
-    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 3 0 R /Contents " +
+    put_number(box, sheetHeight_ / userUnit_, 3);
+    if (userUnit_ > 1) {
+      box += "] /UserUnit ";
+      put_number(box, userUnit_, 0);
+    } else {
+      box += ']';
+    }
+    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " /Resources 3 0 R /Contents " +
         std::to_string(stream) + " 0 R >>\nendobj\n");
     pages_.push_back(page);
     content_.clear();
@@ -833,6 +875,8 @@ class PdfCanvas final : public FileCanvas {
   std::vector<std::size_t> objects_;  // offset of each object, [0] unused
   std::vector<int> pages_;
   double sheetWidth_ = kSheetWidth, sheetHeight_ = kSheetHeight;  // of the page in progress
+  double userUnit_ = 1;  // points per unit of the page's MediaBox
+  std::string notice_;
   bool pageOpen_ = false;
   std::string content_;
   Path path_;

@@ -85,7 +85,11 @@ TEST(PdfCanvasTest, PathsGoOutWhenPaintedWithTheStateBeforeThem) {
     c.Point(PathOp::kRLineTo, 5, 5, 2);
     c.Stroke();
   });
-  EXPECT_NE(w.page.find("0 -1 1 0 "), std::string::npos) << w.page;  // turned: wider than high
+  // Wider than high: upright on a landscape sheet, centred on the A4 of
+  // 297 x 210 mm = 842.075 x 595.407 pt: (842.075 - 400) / 2 = 221.0 and
+  // (595.407 - 300) / 2 = 147.7.
+  EXPECT_NE(w.page.find("1 0 0 1 221 147.7 cm\n"), std::string::npos) << w.page;
+  EXPECT_NE(w.file.find("/MediaBox [0 0 841.89 595.276]"), std::string::npos);
   EXPECT_NE(w.page.find("0.5 0 1 RG 0.5 0 1 rg\n0.25 w\n10 20 m\n30.123 40 l\n35.123 45 l\nS\n"),
             std::string::npos)
       << w.page;
@@ -155,7 +159,7 @@ TEST(PdfCanvasTest, ADocumentWithoutPagesHoldsOneEmptyPage) {
   canvas->CloseFile();
   const Written w = read_back(copy);
   std::fclose(copy);
-  EXPECT_EQ(w.file.rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_EQ(w.file.rfind("%PDF-1.6\n", 0), 0u);
   EXPECT_NE(w.file.find("/Count 1 "), std::string::npos);
   EXPECT_NE(w.file.find("%%EOF\n"), std::string::npos);
 }

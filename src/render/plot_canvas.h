@@ -14,6 +14,7 @@
 #define KORVID_RENDER_PLOT_CANVAS_H_
 
 #include "render/page_units.h"
+#include "render/sheet.h"
 
 /// Path operators of the interpreter (the polygon buffer codes 0 to 3).
 enum class PathOp { kMoveTo = 0, kLineTo = 1, kRMoveTo = 2, kRLineTo = 3 };
@@ -30,8 +31,9 @@ struct PageSetup {
   /// The page has the plot area's own size, unturned, origin at its lower
   /// left (as an EPS file has it), instead of the plot area centred on A4.
   bool ownSize = false;
-  /// An A4 page after a page of its own size: the sheet is set back to A4.
-  bool backToA4 = false;
+  /// Plot files: the page's own sheet and where the plot frame lies on it
+  /// (in place of the A4 sheet or the size above).
+  Sheet sheet;
 };
 
 /// Largest side of a page of its own size, pt (200 inches, the largest PDF

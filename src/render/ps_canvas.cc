@@ -100,7 +100,10 @@ void PsCanvas::DocumentStart(const PageSetup& page) {
   Write("%%Title: HPGL-Grafik\n");
   NumText line;
   Write(line.Add("%%CreationDate: ").Add(page.date).Add('\n'));
-  if (page.eps) {
+  if (page.eps && page.sheet.Given()) {
+    line.Clear().Add("%%BoundingBox: 0 0 ").Fixed(std::ceil(PsNum(page.sheet.width)), 0);
+    Write(line.Add(' ').Fixed(std::ceil(PsNum(page.sheet.height)), 0).Add('\n'));
+  } else if (page.eps) {
     line.Clear().Add("%%BoundingBox: ").Fixed(0.0, 0).Add(' ').Fixed(0.0, 0).Add(' ');
     line.Fixed(PsNum(page.lengthPt), 0).Add(' ').Fixed(PsNum(page.widthPt), 0).Add('\n');
     Write(line);
@@ -115,27 +118,38 @@ void PsCanvas::DocumentStart(const PageSetup& page) {
   Write("%%EndComments\n");
   Write(kProlog);
   Write("1 setlinecap\n");
+  if (page.eps && page.sheet.Given()) SheetPlacement(page.sheet);
+}
+
+// Where the plot frame lies on a plot file's sheet.
+void PsCanvas::SheetPlacement(const Sheet& sheet) {
+  NumText line;
+  if (sheet.originX != 0 || sheet.originY != 0) {
+    line.Fixed(PsNum(sheet.originX), 2).Add(' ').Fixed(PsNum(sheet.originY), 2);
+    Write(line.Add(" translate\n"));
+  }
+  if (sheet.scale != 1) {
+    line.Clear().Fixed(PsNum(sheet.scale), 10).Add(' ').Fixed(PsNum(sheet.scale), 10);
+    Write(line.Add(" scale\n"));
+  }
 }
 
 void PsCanvas::PageStart(const PageSetup& page) {
   NumText line;
   line.Add("%%Page: ").Int(page.pageNo).Add(' ').Int(static_cast<long long>(page.pageNo) + 1);
   Write(line.Add('\n'));
-  if (page.ownSize) {
-    // A sheet of the plot area's size; setpagedevice starts the page's
-    // graphics state afresh, so the font and line cap follow it.
-    const double length = PsNum(page.lengthPt), width = PsNum(page.widthPt);
-    line.Clear().Add("%%PageBoundingBox: 0 0 ").Fixed(std::ceil(length), 0).Add(' ');
-    Write(line.Fixed(std::ceil(width), 0).Add('\n'));
-    line.Clear().Add("<< /PageSize [").Fixed(length, 1).Add(' ').Fixed(width, 1);
+  if (page.sheet.Given()) {
+    // The sheet a plot file's page was drawn on; setpagedevice starts the
+    // page's graphics state afresh, so the font and line cap follow it.
+    const double width = PsNum(page.sheet.width), height = PsNum(page.sheet.height);
+    line.Clear().Add("%%PageBoundingBox: 0 0 ").Fixed(std::ceil(width), 0).Add(' ');
+    Write(line.Fixed(std::ceil(height), 0).Add('\n'));
+    line.Clear().Add("<< /PageSize [").Fixed(width, 2).Add(' ').Fixed(height, 2);
     Write(line.Add("] >> setpagedevice\n"));
     Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
+    SheetPlacement(page.sheet);
     Write("1 setlinecap\n");
     return;
-  }
-  if (page.backToA4) {
-    line.Clear().Add("<< /PageSize [").Fixed(kA4WidthPt, 1).Add(' ').Fixed(kA4HeightPt, 1);
-    Write(line.Add("] >> setpagedevice\n"));
   }
   Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
   // Centre the plot area on the A4 sheet, turned when it is landscape.

@@ -44,6 +44,7 @@ class PsCanvas final : public PlotCanvas {
  private:
   void Write(const char* text);
   void Write(const NumText& text);
+  void SheetPlacement(const Sheet& sheet);
 
   std::FILE* const* out_;
 };

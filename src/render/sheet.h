@@ -1,0 +1,69 @@
+// The sheet a plot file's page is drawn on: its size, and where the
+// plotter's coordinate frame lies on it. Command files' pages keep the A4
+// sheet of their PostScript and never carry one.
+#ifndef KORVID_RENDER_SHEET_H_
+#define KORVID_RENDER_SHEET_H_
+
+#include <string>
+
+/// A page's sheet: a point (x, y) of the plot frame (pt) lands on the sheet
+/// at (scale * x + originX, scale * y + originY). Width 0: no sheet.
+struct Sheet {
+  double width = 0, height = 0;  ///< pt, as the page stands
+  double scale = 1;
+  double originX = 0, originY = 0;  ///< pt
+  bool Given() const { return width > 0 && height > 0; }
+};
+
+/// A rectangle in points; empty until a point is added.
+struct Extent {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty = true;
+  void Add(double x, double y) {
+    if (empty) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      empty = false;
+      return;
+    }
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
+  void Add(const Extent& other) {
+    if (other.empty) return;
+    Add(other.x0, other.y0);
+    Add(other.x1, other.y1);
+  }
+};
+
+/// Room left around a drawing's ink on a sheet that fits it: 5 mm.
+constexpr double kSheetMarginPt = 5 / 0.3527;
+/// The longest side a sheet may have: 100,000 pt (35.3 m), beyond the
+/// longest markers and rolls; the page writers draw what lies within it.
+/// A drawing that reaches further is scaled down onto such a sheet.
+constexpr double kSheetMaxPt = 100000;
+
+/// The user's choice of sheet for plot files (option -S): none (each page
+/// its own sheet), or a named paper size, the drawing fitted onto it or
+/// at true size.
+struct PaperChoice {
+  bool named = false;
+  std::string name;  ///< as the user spelled it, for messages
+  double width = 0, height = 0;  ///< pt, as the page stands
+  bool trueSize = false;         ///< 1:1, what falls beyond the sheet is cut
+};
+
+/// Reads an -S value: a paper name (a0 to a6, b4, b5, letter, legal,
+/// tabloid, ledger, ansi-a to ansi-e; any case) with optional
+/// ",landscape" or ",portrait" and ",1:1" (true size), in any order after
+/// the name. False for anything else.
+[[nodiscard]] bool ParsePaperChoice(const char* text, PaperChoice& choice);
+
+/// The sheet of a page whose drawing covers `source` (pt of the plot
+/// frame): a named paper fits or centres it; without one the source is the
+/// sheet itself.
+Sheet SheetFor(const Extent& source, const PaperChoice& paper);
+
+#endif  // KORVID_RENDER_SHEET_H_

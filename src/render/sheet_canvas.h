@@ -1,0 +1,125 @@
+// The canvas of plot-file pages. A page whose sheet is known when it
+// begins (a plot size the file gave) goes straight to the output's canvas.
+// A page whose sheet is the extent of its ink is held back: its drawing is
+// kept in a spool (memory up to a bound, then a temporary file) while the
+// ink's extent is measured, and once the page ends the output's canvas
+// gets the page on its sheet and the drawing again.
+#ifndef KORVID_RENDER_SHEET_CANVAS_H_
+#define KORVID_RENDER_SHEET_CANVAS_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/plot_canvas.h"
+#include "render/sheet.h"
+
+class SheetCanvas final : public PlotCanvas {
+ public:
+  SheetCanvas() = default;
+  SheetCanvas(const SheetCanvas&) = delete;
+  SheetCanvas& operator=(const SheetCanvas&) = delete;
+  ~SheetCanvas() override;
+
+  /// Sets the output's canvas and how the next page's sheet is found:
+  /// `given` is the plotter's sheet (the plot frame rectangle a PS gave,
+  /// pt), or null when the page's ink decides; `paper` is the user's choice.
+  void Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper);
+
+  /// Ends an EPS page: the file gets its header, with the ink's bounding
+  /// box, and the drawing. EPS files have no PageEnd.
+  void EndEpsPage();
+
+  /// The sheet the last page went out on.
+  const Sheet& LastSheet() const { return lastSheet_; }
+
+  /// What the console should say of the page last sent on (a drawing too
+  /// large for any sheet, scaled down), once; empty when nothing.
+  std::string TakeNotice();
+
+  void DocumentStart(const PageSetup& page) override;
+  void PageStart(const PageSetup& page) override;
+  void PageEnd() override;
+  void DocumentEnd(int pages) override;
+  void Point(PathOp op, double x, double y, int decimals) override;
+  void ClosePath() override;
+  void Stroke() override;
+  void StrokeMoveTo(double x, double y) override;
+  void OutlineBegin() override;
+  void OutlineEnd() override;
+  void FillBeginRgb(double r, double g, double b) override;
+  void FillBeginGrey(double grey) override;
+  void FillEnd() override;
+  void FillEndEvenOdd() override;
+  void ClipRect(double x1, double y1, double x2, double y2) override;
+  void ClipOff() override;
+  void PenStyle(double r, double g, double b, double width) override;
+  void LineWidth(double width) override;
+  void LineWidthDefault() override;
+  void Dash(const double* lengths, int count, bool bare) override;
+  void LineStyle(int cap, int join, double miterLimit) override;
+  void Rotate(double x, double y, int degrees) override;
+  void Font(const char* name, double size) override;
+  void CharMove(double dx, double dy) override;
+  void Label(const char* text, const LabelPlacement& place) override;
+  void RasterProcs() override;
+  void Raster(const CellRaster& raster) override;
+
+  /// What the ink measurement knows of the graphics state; public for the
+  /// spool's helpers only.
+  struct State {
+    double m[6] = {1, 0, 0, 1, 0, 0};  ///< page = (a x + c y + e, b x + d y + f)
+    double lineWidth = 1;
+    bool squareCaps = false;
+    Extent path;                ///< page points of the path's drawn parts
+    bool current = false;       ///< a current point exists
+    double cx = 0, cy = 0;      ///< current point, page
+    double sx = 0, sy = 0;      ///< start of the subpath, page
+    bool clipped = false;
+    Extent clip;                ///< page
+    double fontSize = 12;
+    bool fixedPitch = true;
+  };
+
+ private:
+  // --- The spool -----------------------------------------------------------
+  void Put(const void* data, std::size_t size);
+  template <typename T>
+  void PutValue(const T& value) { Put(&value, sizeof value); }
+  void PutOp(unsigned char op) { Put(&op, 1); }
+  void FlushSpool();
+  void Replay();
+  void ResetSpool();
+
+  // --- The ink -------------------------------------------------------------
+  void Ink(const Extent& box, double pad);
+  void Map(double x, double y, double& px, double& py) const;
+  void MapVector(double x, double y, double& px, double& py) const;
+
+  /// Keeps the sheet of the page sent on, and what to say of it.
+  void NoteSheet(const Sheet& sheet);
+  /// Sheet of the page held back, from its ink.
+  Sheet HeldSheet() const;
+
+  PlotCanvas* target_ = nullptr;
+  bool haveGiven_ = false;
+  Extent given_;
+  PaperChoice paper_;
+  Sheet lastSheet_;
+  std::string notice_;
+
+  bool spooling_ = false;  ///< a page is held back
+  bool eps_ = false;       ///< the held page is an EPS file
+  PageSetup setup_;
+  std::string date_, inText_;  ///< what setup_ points to
+
+  std::vector<unsigned char> buffer_;
+  std::FILE* spillFile_ = nullptr;  ///< the spool beyond the buffer
+  bool spillFailed_ = false;
+
+  State state_;
+  std::vector<State> saved_;
+  Extent ink_;
+};
+
+#endif  // KORVID_RENDER_SHEET_CANVAS_H_
