@@ -32,10 +32,15 @@ def pages_of(ps_text):
 def ink_of(ps_path):
     """The ink's box of every page, in the page's own coordinates."""
     install = "<< /Install {%d %d translate} >> setpagedevice" % (SHIFT, SHIFT)
+    # The bbox device counts a path of a lone moveto as ink when it is
+    # stroked with round caps; a printer paints nothing there, so such a
+    # stroke only clears the path.
+    lone_moveto = ("/stroke {0 {pop pop} {pop pop 1 add} {6 {pop} repeat 1 add} {} pathforall"
+                   " 0 gt {systemdict /stroke get exec} {newpath} ifelse} bind def")
     run = subprocess.run(
         ["gs", "-q", "-r72", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", "-dFIXEDMEDIA",
          "-dDEVICEWIDTHPOINTS=%d" % HUGE, "-dDEVICEHEIGHTPOINTS=%d" % HUGE,
-         "-c", install, "-f", ps_path],
+         "-c", install, lone_moveto, "-f", ps_path],
         capture_output=True, text=True, check=False)
     boxes = []
     for line in run.stderr.splitlines():

@@ -142,10 +142,11 @@ TEST(PlotFiles, LaterPagesKeepPenWidthAndLineType) {
   // 600 pu, dash and gap 50 % each, 21.26 pt.
   const std::vector<std::string> commands = {"IN", "SP2", "PW 0.8", "LT 2,5", "PD 100,100",
                                              "PG", "PD 200,200"};
-  // The plot area, 9600 x 7200 pu = 680.31 x 510.24 pt, is the sheet.
+  // The plot area, 9600 x 7200 pu = 680.31 x 510.24 pt, is the sheet,
+  // and nothing is drawn beyond it.
   const std::string pageTwo =
       "%%Page: 1 2\n%%PageBoundingBox: 0 0 681 511\n<< /PageSize [680.31 510.24] >> setpagedevice\n"
-      "/Courier findfont 20 scalefont setfont\n"
+      "/Courier findfont 20 scalefont setfont\n0.00 0.00 680.31 510.24 rectclip\n"
       "1 setlinecap\n1.000 0.000 0.000 setrgbcolor 2.27 setlinewidth\n[ 21.26 21.26 ] 0 setdash\n";
   for (const bool plotFile : {true, false}) {
     plot_test::TestPlot plot;

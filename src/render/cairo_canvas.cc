@@ -209,12 +209,15 @@ class CairoCanvas final : public FileCanvas {
     cairo_scale(cr_, scale, scale);
     cairo_translate(cr_, 0, sheetH);
     cairo_scale(cr_, 1, -1);
+    cairo_get_matrix(cr_, &pageMatrix_);
     cairo_set_source_rgb(cr_, 0, 0, 0);
     cairo_set_line_width(cr_, 1);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, 10);
     Font("Courier", page.fontSize);
+    sheetClip_ = page.sheet.clip;
+    SheetClip();
     if (page.sheet.Given()) {
       cairo_translate(cr_, as_written(page.sheet.originX, 2), as_written(page.sheet.originY, 2));
       cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
@@ -324,6 +327,20 @@ class CairoCanvas final : public FileCanvas {
     if (cr_ == nullptr) return;
     cairo_reset_clip(cr_);
     cairo_new_path(cr_);
+    SheetClip();
+  }
+
+  // The sheet's hard-clip limits, in the page's coordinates (points from
+  // its lower left corner) whatever the coordinate system in force.
+  void SheetClip() {
+    if (cr_ == nullptr || !sheetClip_.on) return;
+    cairo_matrix_t now;
+    cairo_get_matrix(cr_, &now);
+    cairo_set_matrix(cr_, &pageMatrix_);
+    cairo_rectangle(cr_, sheetClip_.x0, sheetClip_.y0, sheetClip_.x1 - sheetClip_.x0,
+                    sheetClip_.y1 - sheetClip_.y0);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &now);
   }
 
   void PenStyle(double r, double g, double b, double width) override {
@@ -502,6 +519,8 @@ class CairoCanvas final : public FileCanvas {
   FileKind kind_;
   int dpi_;          // PNG pages
   int pageDpi_ = 0;  // the page in progress: dpi_, or lower on a large sheet
+  Sheet::Clip sheetClip_;        // plot files: where the sheet cuts the ink
+  cairo_matrix_t pageMatrix_{};  // points from the page's lower left corner
   std::string notice_;
   double thinnest_;  // pt
   std::FILE* file_ = nullptr;

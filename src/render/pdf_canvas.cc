@@ -293,6 +293,17 @@ class PdfCanvas final : public FileCanvas {
     }
     if (page.sheet.Given()) {
       const Sheet& sheet = page.sheet;
+      if (sheet.clip.on) {
+        // The sheet's hard-clip limits, beneath every bracket of the page.
+        put_number(c, as_written(sheet.clip.x0, 2), 2);
+        c += ' ';
+        put_number(c, as_written(sheet.clip.y0, 2), 2);
+        c += ' ';
+        put_number(c, as_written(sheet.clip.x1 - sheet.clip.x0, 2), 2);
+        c += ' ';
+        put_number(c, as_written(sheet.clip.y1 - sheet.clip.y0, 2), 2);
+        c += " re W n\n";
+      }
       put_number(c, sheet.scale, 10);
       c += " 0 0 ";
       put_number(c, sheet.scale, 10);

@@ -95,6 +95,7 @@ void PsCanvas::Write(const NumText& text) {
 }
 
 void PsCanvas::DocumentStart(const PageSetup& page) {
+  sheetClip_ = Sheet::Clip{};
   Write(page.eps ? "%!PS-Adobe-2.0 EPSF-1.2\n" : "%!PS-Adobe-2.0\n");
   Write("%%Creator: RAVURI\n");
   Write("%%Title: HPGL-Grafik\n");
@@ -134,7 +135,20 @@ void PsCanvas::SheetPlacement(const Sheet& sheet) {
   }
 }
 
+// The sheet's hard-clip limits, in the page's default coordinates: at the
+// page start as they stand, later whatever the coordinate system in force.
+void PsCanvas::SheetClip(bool pageStart) {
+  if (!sheetClip_.on) return;
+  NumText line;
+  if (!pageStart) line.Add("matrix currentmatrix initmatrix ");
+  line.Fixed(PsNum(sheetClip_.x0), 2).Add(' ').Fixed(PsNum(sheetClip_.y0), 2).Add(' ');
+  line.Fixed(PsNum(sheetClip_.x1 - sheetClip_.x0), 2).Add(' ');
+  line.Fixed(PsNum(sheetClip_.y1 - sheetClip_.y0), 2).Add(" rectclip");
+  Write(line.Add(pageStart ? "\n" : " setmatrix\n"));
+}
+
 void PsCanvas::PageStart(const PageSetup& page) {
+  sheetClip_ = page.sheet.clip;
   NumText line;
   line.Add("%%Page: ").Int(page.pageNo).Add(' ').Int(static_cast<long long>(page.pageNo) + 1);
   Write(line.Add('\n'));
@@ -147,6 +161,7 @@ void PsCanvas::PageStart(const PageSetup& page) {
     line.Clear().Add("<< /PageSize [").Fixed(width, 2).Add(' ').Fixed(height, 2);
     Write(line.Add("] >> setpagedevice\n"));
     Write(line.Clear().Add("/Courier findfont ").Int(page.fontSize).Add(" scalefont setfont\n"));
+    SheetClip(/*pageStart=*/true);
     SheetPlacement(page.sheet);
     Write("1 setlinecap\n");
     return;
@@ -235,7 +250,10 @@ void PsCanvas::ClipRect(double x1, double y1, double x2, double y2) {
   Write("clip newpath\n");
 }
 
-void PsCanvas::ClipOff() { Write("initclip newpath\n"); }
+void PsCanvas::ClipOff() {
+  Write("initclip newpath\n");
+  SheetClip(/*pageStart=*/false);
+}
 
 void PsCanvas::PenStyle(double r, double g, double b, double width) {
   NumText line;

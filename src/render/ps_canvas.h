@@ -45,8 +45,11 @@ class PsCanvas final : public PlotCanvas {
   void Write(const char* text);
   void Write(const NumText& text);
   void SheetPlacement(const Sheet& sheet);
+  void SheetClip(bool pageStart);
 
   std::FILE* const* out_;
+  /// The page's sheet cuts the ink here (plot files); ClipOff keeps it.
+  Sheet::Clip sheetClip_;
 };
 
 #endif  // KORVID_RENDER_PS_CANVAS_H_

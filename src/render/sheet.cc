@@ -101,5 +101,7 @@ Sheet SheetFor(const Extent& source, const PaperChoice& paper) {
   sheet.scale = paper.trueSize ? 1 : std::min(paper.width / w, paper.height / h);
   sheet.originX = (paper.width - sheet.scale * w) / 2 - sheet.scale * source.x0;
   sheet.originY = (paper.height - sheet.scale * h) / 2 - sheet.scale * source.y0;
+  // At true size the paper's edges cut what reaches beyond them.
+  if (paper.trueSize) sheet.clip = {0, 0, paper.width, paper.height, true};
   return sheet;
 }

@@ -12,6 +12,12 @@ struct Sheet {
   double width = 0, height = 0;  ///< pt, as the page stands
   double scale = 1;
   double originX = 0, originY = 0;  ///< pt
+  /// Where the plotter could draw, on the sheet (pt): ink beyond is cut
+  /// away as the plotter's hard-clip limits cut it. Empty: nothing is cut.
+  struct Clip {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool on = false;
+  } clip;
   bool Given() const { return width > 0 && height > 0; }
 };
 

@@ -149,6 +149,17 @@ void SheetCanvas::PageStart(const PageSetup& page) {
   if (haveGiven_) {
     PageSetup sheeted = page;
     sheeted.sheet = SheetFor(given_, paper_);
+    // The plotter draws within its sheet only.
+    Sheet& s = sheeted.sheet;
+    Sheet::Clip limits{s.originX + s.scale * given_.x0, s.originY + s.scale * given_.y0,
+                       s.originX + s.scale * given_.x1, s.originY + s.scale * given_.y1, true};
+    if (s.clip.on) {
+      limits.x0 = std::max(limits.x0, s.clip.x0);
+      limits.y0 = std::max(limits.y0, s.clip.y0);
+      limits.x1 = std::min(limits.x1, s.clip.x1);
+      limits.y1 = std::min(limits.y1, s.clip.y1);
+    }
+    s.clip = limits;
     NoteSheet(sheeted.sheet);
     target_->PageStart(sheeted);
     return;
