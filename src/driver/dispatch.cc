@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 
 namespace {
@@ -190,11 +190,6 @@ int include_file(RunContext& ctx, const char* text) {
 }
 
 }  // namespace
-
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string::npos;
-}
 
 int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
   if (mnemonic[0] == '$' && mnemonic[1] == '$') {

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 
 namespace {
