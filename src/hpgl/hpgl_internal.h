@@ -196,7 +196,7 @@ void BeginPage(PlotState& ps);
 /// in use, otherwise the PostScript writer.
 inline PlotCanvas& Canvas(PlotState& ps) {
   if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
-  return ps.psCanvas;
+  return *ps.psCanvas;
 }
 
 template <char A, char B>

@@ -11,7 +11,7 @@
 #include "hpgl/geom_state.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
-#include "render/ps_canvas.h"
+#include "render/plot_canvas.h"
 
 /// Default plot size in plotter units (240 x 180 mm, landscape).
 constexpr float kDefaultLength = 9600.0f;
@@ -92,7 +92,7 @@ struct PlotState {
   char inText[kTextMax] = {};    ///< parameter text of the latest IN
   int echoDepth = 0;             ///< handlers echo to the copy only at depth 0
   /// Draws into psOut: PostScript and EPS output.
-  PsCanvas psCanvas{&psOut};
+  std::unique_ptr<PlotCanvas> psCanvas = MakePsCanvas(&psOut);
   /// PDF, SVG or PNG output in place of psOut, when such a name was opened.
   std::unique_ptr<FileCanvas> fileCanvas;
   /// Creation date written into headers when not empty (24 characters, like
