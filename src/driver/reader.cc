@@ -5,7 +5,9 @@
 #include <new>
 
 #include "context/console.h"
+#include "context/file_ptr.h"
 #include "driver/driver.h"
+#include "driver/text_rules.h"
 
 namespace {
 
@@ -118,10 +120,6 @@ void read_encoded_text(char* text, std::FILE* in) {
   text[n] = '\0';
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct InputReset {
   DriverState& drv;
   ~InputReset() { drv.hpInput = nullptr; }
@@ -159,21 +157,21 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
     return 0;
   }
 
-  if (mnemonic[0] == 'D' && mnemonic[1] == 'T') {
-    int c = getc_unlocked(in);
-    if (c == EOF) return 0;
-    text[0] = static_cast<char>(c);
-    text[1] = '\0';
-    return 1;
-  }
-  const bool label_mode = (mnemonic[0] == 'L' && mnemonic[1] == 'B') ||
-                          (mnemonic[0] == 'G' && mnemonic[1] == 'A') ||
-                          (mnemonic[0] == 'G' && mnemonic[1] == 'I') ||
-                          (mnemonic[0] == '$' && mnemonic[1] == '$');
-  if (label_mode) return read_label_text(ctx, text, in) ? 1 : 0;
-  if (mnemonic[0] == 'P' && mnemonic[1] == 'E') {
-    read_encoded_text(text, in);
-    return 1;
+  switch (TextRuleOf(mnemonic, false)) {
+    case TextRule::kOneCharacter: {
+      int c = getc_unlocked(in);
+      if (c == EOF) return 0;
+      text[0] = static_cast<char>(c);
+      text[1] = '\0';
+      return 1;
+    }
+    case TextRule::kLabel:
+      return read_label_text(ctx, text, in) ? 1 : 0;
+    case TextRule::kEncoded:
+      read_encoded_text(text, in);
+      return 1;
+    case TextRule::kPlain:
+      break;
   }
   read_command_text(ctx, text, in);
   return 1;
@@ -183,7 +181,7 @@ int HpRead(RunContext& ctx, char* path) {
   for (char* p = path; *p; ++p)
     if (*p == '\\') *p = '/';
   std::unique_ptr<char[]> streamBuffer;  // outlives the stream
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  FilePtr file(std::fopen(path, "rb"));
   if (!file) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;
