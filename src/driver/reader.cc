@@ -11,6 +11,14 @@
 
 namespace {
 
+// A command text beyond the limit ends the run.
+[[noreturn]] void overflow(char* text, int n) {
+  text[n] = '\0';
+  std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
+  std::fflush(stdout);
+  throw RunExit{1};
+}
+
 // Command-mode texts stop growing here; a longer one ends the run.
 constexpr int kCommandModeLimit = 7995;
 // Label-mode texts keep this many characters; the rest is dropped.
@@ -88,10 +96,7 @@ void read_command_text(RunContext& ctx, char* text, std::FILE* in) {
       break;
     }
     if (n >= kCommandModeLimit) {
-      text[n] = '\0';
-      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
-      std::fflush(stdout);
-      throw RunExit{1};
+      overflow(text, n);
     }
     text[n++] = static_cast<char>(c);
   }
@@ -110,10 +115,7 @@ void read_encoded_text(char* text, std::FILE* in) {
   for (int c = getc_unlocked(in); c != EOF && c != ';'; c = getc_unlocked(in)) {
     if (c == 0) continue;  // ignored by PE, and it would end the text
     if (n >= kCommandModeLimit) {
-      text[n] = '\0';
-      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
-      std::fflush(stdout);
-      throw RunExit{1};
+      overflow(text, n);
     }
     text[n++] = static_cast<char>(c);
   }
