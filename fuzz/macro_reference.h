@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/macros.h"
+#include "macros/macros.h"
 
 namespace macro_reference {
 

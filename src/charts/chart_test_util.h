@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 #include "hpgl/plot_test_util.h"
 

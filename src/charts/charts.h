@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hpgl/hpgl.h"
+
 struct RunContext;
 struct PlotState;
 
@@ -51,14 +53,7 @@ struct UserView {
   /// once per page: again only when the page in progress is another one (a
   /// later page, another EPS file, another document), so that every page and
   /// every EPS file that draws a raster defines them itself.
-  struct RasterProcs {
-    bool written = false;          ///< written at least once in this run
-    std::FILE* out = nullptr;      ///< the PostScript stream they went to
-    int pageNo = -1;               ///< pages ended before that page
-    bool epsMode = false;          ///< output kind at that time
-    std::string psName;            ///< file name or EPS name pattern then
-    long endPos = -1;              ///< stream position behind them or the latest rows
-  } rasterProcs;
+  PageMark rasterProcs;
 
   // --- Contour lines (GL) ---------------------------------------------------
   /// One directed piece of a contour loop, in user units; the region above

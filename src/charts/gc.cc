@@ -9,8 +9,8 @@
 
 #include "charts/charts.h"
 #include "charts/charts_internal.h"
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 #include "hpgl/hpgl.h"
 
@@ -27,29 +27,6 @@ struct CellClass {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-/// Writes the raster procedures into the page in progress unless that page
-/// has them already. Nothing happens while no page is open: written before
-/// the document header, they would leave the file without its "%!" line.
-void write_procs(RunContext& ctx) {
-  const PlotState& ps = ctx.plot;
-  std::FILE* out = nullptr;
-  PlotQuery(ps, "Ps", out);
-  if (out == nullptr || ps.outState != kOutPageOpen) return;
-  UserView::RasterProcs& r = ctx.view.rasterProcs;
-  // The same stream on the same page, not rewound by a reopened file.
-  if (r.written && r.out == out && r.pageNo == ps.pageNo && r.epsMode == ps.epsMode &&
-      r.psName == ps.psName && std::ftell(out) >= r.endPos) {
-    return;
-  }
-  PlotRasterProcs(ctx.plot);
-  r.written = true;
-  r.out = out;
-  r.pageNo = ps.pageNo;
-  r.epsMode = ps.epsMode;
-  r.psName = ps.psName;
-  r.endPos = std::ftell(out);
-}
-
 /// Raster form: the PU to the lower-left corner, the cell size and the rows
 /// of the bitmap, first row at the bottom.
 void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
@@ -62,7 +39,7 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   command.Add("PU ").Fixed(v.start1 - v.step1 * 0.5, 2).Add(' ');
   HpglEmit(ps, command.Fixed(v.start2 - v.step2 * 0.5, 2));
   // The PU has begun the page; the procedures follow its header.
-  write_procs(ctx);
+  PlotRasterProcsOnce(ctx.plot, ctx.view.rasterProcs);
   if (!PlotPageOpen(ps)) return;
   float a = 0, b = 0;
   PlotQuery(ps, "A", a);
@@ -88,12 +65,7 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   }
   raster.bits = bits.data();
   PlotRaster(ps, raster);
-  // The page's stream only grows; a reopened file that starts again below
-  // this point cannot be the page that holds the procedures.
-  std::FILE* out = nullptr;
-  PlotQuery(ps, "Ps", out);
-  UserView::RasterProcs& r = ctx.view.rasterProcs;
-  if (out != nullptr && r.out == out) r.endPos = std::ftell(out);
+  PlotMarkDrawn(ps, ctx.view.rasterProcs);
 }
 
 /// Polygon form: every cell of the class as a filled quadrilateral whose
@@ -128,7 +100,7 @@ void draw_cells(RunContext& ctx, const Plane& v, const Plane& corner, const Cell
 }  // namespace
 
 void CmdGC(RunContext& ctx, char* text) {
-  write_procs(ctx);
+  PlotRasterProcsOnce(ctx.plot, ctx.view.rasterProcs);
 
   ItemSplitter items(text);
   const char* item = items.Next();

@@ -10,8 +10,8 @@
 
 #include "charts/charts.h"
 #include "charts/charts_internal.h"
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 #include "hpgl/hpgl.h"
 

@@ -2,8 +2,8 @@
 // dimension running upwards as on a plot.
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "charts/charts_internal.h"
 #include "fields/fields.h"
 

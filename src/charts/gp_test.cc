@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "charts/charts.h"
 #include "fields/test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "charts/charts.h"
 #include "charts/charts_internal.h"
-#include "driver/driver.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 #include "hpgl/hpgl.h"
 

@@ -8,8 +8,11 @@
 #include <new>
 #include <string>
 
-#include "driver/console.h"
+#include "context/console.h"
+#include "context/file_ptr.h"
+#include "context/mnemonic_index.h"
 #include "driver/driver.h"
+#include "driver/text_rules.h"
 
 namespace {
 
@@ -42,27 +45,8 @@ bool is(const char* mnemonic, const char* name) {
   return mnemonic[0] == name[0] && mnemonic[1] == name[1];
 }
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-
-// A table's handlers by mnemonic, one slot per pair of capitals, so routing a
-// command costs one index instead of a walk through the rows.
-struct RouteIndex {
-  DataCommand slot[26 * 26] = {};
-  template <std::size_t N>
-  constexpr explicit RouteIndex(const DataCommandRow (&rows)[N]) {
-    for (std::size_t i = N; i-- > 0;) {
-      const char* m = rows[i].mnemonic;
-      slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = rows[i].handler;
-    }
-  }
-  DataCommand Find(const char* mnemonic) const {
-    if (!is_upper(mnemonic[0]) || !is_upper(mnemonic[1])) return nullptr;
-    return slot[(mnemonic[0] - 'A') * 26 + (mnemonic[1] - 'A')];
-  }
-};
-
-constexpr RouteIndex kDataIndex(kDataCommands);
-constexpr RouteIndex kUserViewIndex(kUserViewCommands);
+constexpr MnemonicIndex<DataCommand> kDataIndex(kDataCommands);
+constexpr MnemonicIndex<DataCommand> kUserViewIndex(kUserViewCommands);
 
 void define_macro(RunContext& ctx, char* text) {
   if (ctx.drv.debugFlags & 0x02) ShowMsg("DEF:%s\n", text);
@@ -82,10 +66,6 @@ void define_macro(RunContext& ctx, char* text) {
     std::fflush(stdout);
   }
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Keeps the reader's stream and its pending mnemonic with the file they
 // belong to while an include file is read.
@@ -157,7 +137,7 @@ int include_file(RunContext& ctx, const char* text) {
     if (c == '\\') c = '/';
 
   std::unique_ptr<char[]> streamBuffer;  // outlives the stream
-  std::unique_ptr<std::FILE, FileCloser> file;
+  FilePtr file;
   bool allowed = ctx.drv.includeDepth < kMaxIncludeDepth &&
                  ctx.drv.includeFiles < ctx.drv.includeFileLimit &&
                  (!ctx.drv.plainNamesOnly || IsPlainName(name));
@@ -191,18 +171,13 @@ int include_file(RunContext& ctx, const char* text) {
 
 }  // namespace
 
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string::npos;
-}
-
 int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
   if (mnemonic[0] == '$' && mnemonic[1] == '$') {
     define_macro(ctx, text);
     return 0;
   }
   // PE's bytes are encoded numbers: a "$" among them names no macro.
-  if (!is(mnemonic, "PE")) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
+  if (TextRuleOf(mnemonic, false) != TextRule::kEncoded) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
   if (is(mnemonic, "DT"))
     ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : kDefaultLabelTerm;
   if (DataCommand handler = kDataIndex.Find(mnemonic)) {

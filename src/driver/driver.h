@@ -1,4 +1,4 @@
-// Driver and command stream: the run context, the reader and the dispatcher.
+// Driver and command stream: the reader, the dispatcher and the whole run.
 #ifndef KORVID_DRIVER_DRIVER_H_
 #define KORVID_DRIVER_DRIVER_H_
 
@@ -8,44 +8,10 @@
 #include <string>
 
 #include "charts/charts.h"
-#include "driver/macros.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 #include "hpgl/hpgl.h"
-
-/// Parameter text buffer of one command: at most 7999 characters and a NUL.
-constexpr int kCmdBufferSize = 8000;
-/// Label terminator before any DT: ETX.
-constexpr int kDefaultLabelTerm = 3;
-/// Most include files one run opens. A file that includes itself twice
-/// would otherwise open 2^200 files before the nesting limit stops it.
-constexpr int kMaxIncludeFiles = 10000;
-
-/// Settings and stream state of the driver for one run.
-struct DriverState {
-  unsigned debugFlags = 0;      ///< -C bit set
-  std::string homeDir;          ///< directory of the input, with its "/"
-  int labelTerm = kDefaultLabelTerm;  ///< ends labels, starts comments
-  std::FILE* hpInput = nullptr; ///< command file being read
-  float contourDefault = 0.001f;  ///< -E: default of GL's fourth item
-  int decimalComma = 0;         ///< -G: axis numbers with ","
-  char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
-  int includeDepth = 0;         ///< include files being read now
-  int includeFiles = 0;         ///< include files opened so far in this run
-  int includeFileLimit = kMaxIncludeFiles;  ///< IF fails once this many were opened
-  /// Files named by commands (IF, GI, GR) must lie in the working directory;
-  /// set for in-process fuzzing, where a command must not reach other files.
-  bool plainNamesOnly = false;
-};
-
-/// Everything one conversion owns; a test can build one and run a whole
-/// conversion inside it.
-struct RunContext {
-  DriverState drv;
-  MacroTable macros;
-  FieldStore fields;
-  PlotState plot;
-  UserView view;
-};
+#include "macros/macros.h"
 
 /// Reads one command from `in`: 1 read (mnemonic and text NUL-terminated),
 /// 0 no further command. `text` holds kCmdBufferSize bytes.
@@ -98,9 +64,6 @@ std::string FormatCTime(const std::tm& time);
 /// The whole program run: options, outputs, input; returns the exit status
 /// after finishing the outputs.
 int KorvidMain(RunContext& ctx, int argc, char** argv);
-/// True when `name` may be opened under `plainNamesOnly`: a name without "/"
-/// that is not "." or "..".
-bool IsPlainName(const std::string& name);
 /// Takes a path apart into dir (with its "/" or ":"), base and extension.
 /// Turns every "\" into "/" in place first.
 void SplitPath(std::string& path, std::string& dir, std::string& base,

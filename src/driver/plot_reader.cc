@@ -9,8 +9,10 @@
 #include <new>
 #include <string>
 
-#include "driver/console.h"
+#include "context/console.h"
+#include "context/file_ptr.h"
 #include "driver/driver.h"
+#include "driver/text_rules.h"
 
 namespace {
 
@@ -202,11 +204,16 @@ class PlotReader {
   // Reads the parameter text of `mnemonic` into text_; false when the command
   // is to be dropped.
   bool read_text(const char* m) {
-    const auto is = [m](const char* name) { return m[0] == name[0] && m[1] == name[1]; };
-    if (is("LB") || is("BL") || is("WD")) return read_label();
-    if (is("PE")) return read_to_semicolon();
-    if (is("DT")) return read_dt();
-    if (is("SM")) return read_symbol();
+    switch (TextRuleOf(m, true)) {
+      case TextRule::kLabel:
+        return read_label();
+      case TextRule::kEncoded:
+        return read_to_semicolon();
+      case TextRule::kOneCharacter:
+        return m[0] == 'D' ? read_dt() : read_symbol();
+      case TextRule::kPlain:
+        break;
+    }
     read_command();
     return true;
   }
@@ -303,15 +310,11 @@ class PlotReader {
   std::string text_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 int PlotRead(RunContext& ctx, const char* path) {
   std::unique_ptr<char[]> streamBuffer;  // outlives the stream
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  FilePtr file(std::fopen(path, "rb"));
   if (!file) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;

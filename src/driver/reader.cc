@@ -4,10 +4,20 @@
 #include <memory>
 #include <new>
 
-#include "driver/console.h"
+#include "context/console.h"
+#include "context/file_ptr.h"
 #include "driver/driver.h"
+#include "driver/text_rules.h"
 
 namespace {
+
+// A command text beyond the limit ends the run.
+[[noreturn]] void overflow(char* text, int n) {
+  text[n] = '\0';
+  std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
+  std::fflush(stdout);
+  throw RunExit{1};
+}
 
 // Command-mode texts stop growing here; a longer one ends the run.
 constexpr int kCommandModeLimit = 7995;
@@ -86,10 +96,7 @@ void read_command_text(RunContext& ctx, char* text, std::FILE* in) {
       break;
     }
     if (n >= kCommandModeLimit) {
-      text[n] = '\0';
-      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
-      std::fflush(stdout);
-      throw RunExit{1};
+      overflow(text, n);
     }
     text[n++] = static_cast<char>(c);
   }
@@ -108,19 +115,12 @@ void read_encoded_text(char* text, std::FILE* in) {
   for (int c = getc_unlocked(in); c != EOF && c != ';'; c = getc_unlocked(in)) {
     if (c == 0) continue;  // ignored by PE, and it would end the text
     if (n >= kCommandModeLimit) {
-      text[n] = '\0';
-      std::fputs("GetHp: BUFFER OVERFLOW!\n", stdout);
-      std::fflush(stdout);
-      throw RunExit{1};
+      overflow(text, n);
     }
     text[n++] = static_cast<char>(c);
   }
   text[n] = '\0';
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 struct InputReset {
   DriverState& drv;
@@ -159,21 +159,21 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
     return 0;
   }
 
-  if (mnemonic[0] == 'D' && mnemonic[1] == 'T') {
-    int c = getc_unlocked(in);
-    if (c == EOF) return 0;
-    text[0] = static_cast<char>(c);
-    text[1] = '\0';
-    return 1;
-  }
-  const bool label_mode = (mnemonic[0] == 'L' && mnemonic[1] == 'B') ||
-                          (mnemonic[0] == 'G' && mnemonic[1] == 'A') ||
-                          (mnemonic[0] == 'G' && mnemonic[1] == 'I') ||
-                          (mnemonic[0] == '$' && mnemonic[1] == '$');
-  if (label_mode) return read_label_text(ctx, text, in) ? 1 : 0;
-  if (mnemonic[0] == 'P' && mnemonic[1] == 'E') {
-    read_encoded_text(text, in);
-    return 1;
+  switch (TextRuleOf(mnemonic, false)) {
+    case TextRule::kOneCharacter: {
+      int c = getc_unlocked(in);
+      if (c == EOF) return 0;
+      text[0] = static_cast<char>(c);
+      text[1] = '\0';
+      return 1;
+    }
+    case TextRule::kLabel:
+      return read_label_text(ctx, text, in) ? 1 : 0;
+    case TextRule::kEncoded:
+      read_encoded_text(text, in);
+      return 1;
+    case TextRule::kPlain:
+      break;
   }
   read_command_text(ctx, text, in);
   return 1;
@@ -183,7 +183,7 @@ int HpRead(RunContext& ctx, char* path) {
   for (char* p = path; *p; ++p)
     if (*p == '\\') *p = '/';
   std::unique_ptr<char[]> streamBuffer;  // outlives the stream
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  FilePtr file(std::fopen(path, "rb"));
   if (!file) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "arrlib/arrlib.h"
-#include "driver/console.h"
+#include "context/console.h"
 #include "driver/driver.h"
 
 namespace {

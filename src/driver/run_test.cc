@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/macro_test_util.h"
+#include "macros/macro_test_util.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // GD: defines a zero-filled field with its dimensions.
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 
 void CmdGD(RunContext& ctx, char* text) {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 
 namespace {

@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/file_ptr.h"
+#include "context/run_context.h"
 #include "fields/fields.h"
 
 namespace {
 
 /// Longest line part one read takes; a data line this long is refused.
 constexpr std::size_t kLinePart = 7999;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 /// The order in which the dimensions are walked, like an odometer whose last
 /// wheel turns fastest.

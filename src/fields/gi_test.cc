@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/charts.h"
 #include "fields/test_util.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "arrlib/arrlib.h"
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/macros.h"
+#include "context/console.h"
+#include "context/run_context.h"
+#include "macros/macros.h"
 #include "fields/fields.h"
 
 namespace {

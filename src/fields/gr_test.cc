@@ -15,6 +15,7 @@
 
 #include "arrlib/arrlib_test_util.h"
 #include "fields/test_util.h"
+#include "macros/macros.h"
 
 namespace {
 

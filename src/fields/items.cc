@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "fields/fields.h"
 
 bool IsItemSeparator(char c) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/console.h"
+#include "context/console.h"
 #include "fields/fields.h"
 
 FieldStore::~FieldStore() {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
+#include "context/console.h"
+#include "context/run_context.h"
+#include "fields/fields.h"
 
 /// What one command printed, and the status it ended the run with.
 struct CmdOutcome {

@@ -12,15 +12,6 @@ namespace {
 constexpr double kDegree = M_PI / 180;
 constexpr double kDefaultChord = 5;  // degrees
 
-bool poly_append(PlotState& ps, double x, double y, int op) {
-  if (ps.polyCount >= kPolyMax) return false;
-  const auto i = static_cast<std::size_t>(ps.polyCount++);
-  ps.polyX[i] = static_cast<float>(x);
-  ps.polyY[i] = static_cast<float>(y);
-  ps.polyOp[i] = op;
-  return true;
-}
-
 bool is_finite(double v) { return std::isfinite(v); }
 
 // Cosine and sine with the rounding noise at multiples of 90 degrees
@@ -195,13 +186,13 @@ bool wedge_outline(PlotState& ps, const char* text) {
   const double cx = ps.userX, cy = ps.userY;
   const bool circle = std::fabs(sweep) >= 360;
   ps.polyCount = 0;
-  poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
+  PolyAppend(ps, ps.penX, ps.penY, kOpMoveTo);
   for (int i = 0; i <= n; ++i) {
     const double a = (start + sweep * i / n) * kDegree;
     const int op = (i == 0 && circle) ? kOpMoveTo : kOpLineTo;
-    poly_append(ps, MapX(ps, cx + r * cos_of(a)), MapY(ps, cy + r * sin_of(a)), op);
+    PolyAppend(ps, MapX(ps, cx + r * cos_of(a)), MapY(ps, cy + r * sin_of(a)), op);
   }
-  if (!circle) poly_append(ps, ps.penX, ps.penY, kOpLineTo);
+  if (!circle) PolyAppend(ps, ps.penX, ps.penY, kOpLineTo);
   ps.polyMode = false;
   return true;
 }
@@ -213,12 +204,7 @@ bool corner_rectangle(PlotState& ps, const char* text) {
   float x = 0, y = 0;
   if (!items.ReadFloat(x) || !items.ReadFloat(y)) return false;
   const double xr = MapX(ps, x), yr = MapY(ps, y);
-  ps.polyCount = 0;
-  poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
-  poly_append(ps, xr, ps.penY, kOpLineTo);
-  poly_append(ps, xr, yr, kOpLineTo);
-  poly_append(ps, ps.penX, yr, kOpLineTo);
-  poly_append(ps, ps.penX, ps.penY, kOpLineTo);
+  PolyRectangle(ps, xr, yr);
   ps.polyMode = false;
   return true;
 }
@@ -248,7 +234,7 @@ void GeomPenTo(PlotState& ps, double x, double y) {
   const double py = MapY(ps, y);
   if (!is_finite(px) || !is_finite(py)) return;
   if (ps.polyMode) {
-    if (poly_append(ps, px, py, ps.penDown ? kOpLineTo : kOpMoveTo)) {
+    if (PolyAppend(ps, px, py, ps.penDown ? kOpLineTo : kOpMoveTo)) {
       ps.geom.polyAtX = x;
       ps.geom.polyAtY = y;
     }

@@ -12,14 +12,6 @@ int line_form(int op) { return op | 1; }
 // The buffer's codes 0 to 3 are the path operators in their order.
 PathOp path_op(int op) { return static_cast<PathOp>(op & 3); }
 
-void poly_append(PlotState& ps, float x, float y, int op) {
-  if (ps.polyCount >= kPolyMax) return;
-  const auto i = static_cast<std::size_t>(ps.polyCount++);
-  ps.polyX[i] = x;
-  ps.polyY[i] = y;
-  ps.polyOp[i] = op;
-}
-
 enum class Outline { kEdge, kFill };
 
 // Writes the buffer as path operators. A marker ends a subpolygon: the entry
@@ -75,12 +67,7 @@ bool read_sides(const char* text, float& dx, float& dy) {
 void absolute_rectangle(PlotState& ps, float dx, float dy) {
   const auto xr = static_cast<float>(MapX(ps, ps.userX + dx));
   const auto yr = static_cast<float>(MapY(ps, ps.userY + dy));
-  ps.polyCount = 0;
-  poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
-  poly_append(ps, xr, ps.penY, kOpLineTo);
-  poly_append(ps, xr, yr, kOpLineTo);
-  poly_append(ps, ps.penX, yr, kOpLineTo);
-  poly_append(ps, ps.penX, ps.penY, kOpLineTo);
+  PolyRectangle(ps, xr, yr);
 }
 
 }  // namespace
@@ -105,11 +92,11 @@ void HpglER(PlotState& ps, const char* text) {
     const float w = ps.ptPerX * dx;
     const float h = ps.ptPerY * dy;
     ps.polyCount = 0;
-    poly_append(ps, 0, 0, kOpRMoveTo);
-    poly_append(ps, w, 0, kOpRLineTo);
-    poly_append(ps, 0, h, kOpRLineTo);
-    poly_append(ps, -w, 0, kOpRLineTo);
-    poly_append(ps, 0, -h, kOpRLineTo);
+    PolyAppend(ps, 0, 0, kOpRMoveTo);
+    PolyAppend(ps, w, 0, kOpRLineTo);
+    PolyAppend(ps, 0, h, kOpRLineTo);
+    PolyAppend(ps, -w, 0, kOpRLineTo);
+    PolyAppend(ps, 0, -h, kOpRLineTo);
   } else {
     absolute_rectangle(ps, dx, dy);
   }
@@ -199,9 +186,9 @@ void HpglPM(PlotState& ps, const char* text) {
     // With no path open the area starts at the pen; an open path supplies
     // the PostScript current point instead.
     ps.polyCount = 0;
-    if (ps.pathState == 0) poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
+    if (ps.pathState == 0) PolyAppend(ps, ps.penX, ps.penY, kOpMoveTo);
   } else if (n == 1 && ps.polyCount < kPolyMax) {
-    poly_append(ps, 0, 0, kOpSubEnd);
+    PolyAppend(ps, 0, 0, kOpSubEnd);
   } else {
     ps.polyMode = false;
   }

@@ -1,8 +1,9 @@
-// HP-GL interpreter and PostScript writer: the interface other subsystems use.
+// HP-GL interpreter and its page flow: the interface other subsystems use.
 #ifndef KORVID_HPGL_HPGL_H_
 #define KORVID_HPGL_HPGL_H_
 
 #include <cstdio>
+#include <string>
 
 #include "render/num_format.h"
 #include "hpgl/plot_state.h"
@@ -53,5 +54,26 @@ bool PlotPageOpen(const PlotState& ps);
 void PlotRasterProcs(PlotState& ps);
 /// Draws a cell raster on the page in progress.
 void PlotRaster(PlotState& ps, const CellRaster& raster);
+
+/// Where the raster procedures were written last, so that a chart command
+/// writes them once per page without knowing how pages are kept. A page
+/// counts as the same only on the same stream, page, output kind and name,
+/// and not rewound by a reopened file.
+struct PageMark {
+  bool written = false;          ///< written at least once in this run
+  std::FILE* out = nullptr;      ///< the PostScript stream they went to
+  int pageNo = -1;               ///< pages ended before that page
+  bool epsMode = false;          ///< output kind at that time
+  std::string psName;            ///< file name or EPS name pattern then
+  long endPos = -1;              ///< stream position behind them or the latest rows
+};
+/// Writes the raster procedures into the PostScript page in progress unless
+/// `mark` says that page has them; nothing while no PostScript page is open
+/// (written before the document header, they would leave the file without
+/// its "%!" line).
+void PlotRasterProcsOnce(PlotState& ps, PageMark& mark);
+/// Moves `mark` behind what was drawn since: the page's stream only grows,
+/// so a reopened file that starts again below it cannot be the marked page.
+void PlotMarkDrawn(const PlotState& ps, PageMark& mark);
 
 #endif  // KORVID_HPGL_HPGL_H_

@@ -152,6 +152,27 @@ class FloatPairSource {
   virtual bool Next(float& x, float& y) = 0;
 };
 
+/// Records one polygon entry, held as 32-bit floats; false when the buffer
+/// is full.
+inline bool PolyAppend(PlotState& ps, double x, double y, int op) {
+  if (ps.polyCount >= kPolyMax) return false;
+  const auto i = static_cast<std::size_t>(ps.polyCount++);
+  ps.polyX[i] = static_cast<float>(x);
+  ps.polyY[i] = static_cast<float>(y);
+  ps.polyOp[i] = op;
+  return true;
+}
+/// Replaces the polygon buffer by the closed rectangle from the pen to the
+/// corner (x, y), pt (EA, RA, ER, RR and the plot files' rectangles).
+inline void PolyRectangle(PlotState& ps, double x, double y) {
+  ps.polyCount = 0;
+  PolyAppend(ps, ps.penX, ps.penY, kOpMoveTo);
+  PolyAppend(ps, x, ps.penY, kOpLineTo);
+  PolyAppend(ps, x, y, kOpLineTo);
+  PolyAppend(ps, ps.penX, y, kOpLineTo);
+  PolyAppend(ps, ps.penX, ps.penY, kOpLineTo);
+}
+
 /// What PD does with its pairs after its frame: segments in double
 /// precision, or polygon entries in polygon mode; sets the pen down.
 void PlotPenDown(PlotState& ps, PairSource& pairs);
@@ -197,7 +218,7 @@ void BeginPage(PlotState& ps);
 /// The canvas of the output file in use, PostScript or another kind.
 inline PlotCanvas& OutputCanvas(PlotState& ps) {
   if (ps.fileCanvas != nullptr) return *ps.fileCanvas;
-  return ps.psCanvas;
+  return *ps.psCanvas;
 }
 
 /// The canvas handlers draw on: a plot file's pages go through their sheet.

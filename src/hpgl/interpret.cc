@@ -9,6 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "context/mnemonic_index.h"
 #include "hpgl/hpgl_internal.h"
 
 namespace {
@@ -122,19 +123,7 @@ constexpr CommandRow kCommands[] = {
 };
 static_assert(std::size(kCommands) == 99, "the interpreter knows 99 commands");
 
-// Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
-// index instead of a walk through the table.
-struct CommandIndex {
-  HpglHandler slot[26 * 26] = {};
-  constexpr CommandIndex() {
-    // Filled backwards: where two rows share a mnemonic the first one wins.
-    for (std::size_t i = std::size(kCommands); i-- > 0;) {
-      const char* m = kCommands[i].mnemonic;
-      slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = kCommands[i].handler;
-    }
-  }
-};
-constexpr CommandIndex kCommandIndex;
+constexpr MnemonicIndex<HpglHandler> kCommandIndex(kCommands);
 
 constexpr int kEmitMax = 4000;
 
@@ -271,12 +260,7 @@ int PlotTrunc(double value) {
 }
 
 HpglHandler HpglFind(const char* mnemonic) {
-  // Every known mnemonic is two capitals; anything else is unknown.
-  if (mnemonic == nullptr || mnemonic[0] < 'A' || mnemonic[0] > 'Z' || mnemonic[1] < 'A' ||
-      mnemonic[1] > 'Z') {
-    return nullptr;
-  }
-  return kCommandIndex.slot[(mnemonic[0] - 'A') * 26 + (mnemonic[1] - 'A')];
+  return kCommandIndex.Find(mnemonic);
 }
 
 int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {

@@ -156,19 +156,13 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
 
   // Label origin as LB places it, per portion of text between control
   // characters, as a plotter places each portion like a label of its own.
-  const int origin = ps.labelOrigin;
-  const int k = origin % 10 - 1;
-  const int h = k / 3;
-  const int v = k % 3;
-  const double s = size * kLabelHeightPerPt;
-  const double ox = origin > 10 ? s / 6 : 0.0;
-  const double oy = origin > 10 ? s / 4 : 0.0;
+  const LabelOrigin origin(ps.labelOrigin, size * kLabelHeightPerPt);
   // Whether the pen stays at the end of the text, so that the next label
   // continues it; otherwise it returns to where the label began. Text
   // running right does so when the label origin is at its start; characters
   // set one by one along another path always continue, as the columns of
   // vertical labels on plotters do.
-  const bool concatenates = path != 0 || h == 0;
+  const bool concatenates = path != 0 || origin.h == 0;
 
   const double startX = ps.penX, startY = ps.penY;
   double along = 0, lines = 0;  // cursor: along the path, across in pt
@@ -190,13 +184,7 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
       page_point(along, lines, x, y);
       Canvas(ps).Point(PathOp::kMoveTo, x, y, 2);
       LabelPlacement place = base;
-      if (origin != 1) {
-        place.placed = true;
-        place.dyWritten = v != 0 || oy != 0;
-        if (place.dyWritten) place.dy = (1 - v) * oy - v * s * 0.5;
-        place.widthFactor = -0.5 * h;
-        place.dx = (1 - h) * ox;
-      }
+      origin.Place(place);
       if (ps.extraSpace != 0) {
         place.extra = ExtraAdvancePt(ps.extraSpace * cell);
         place.dx += place.widthFactor * static_cast<double>(portion.size()) * place.extra;

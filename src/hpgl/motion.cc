@@ -9,16 +9,6 @@
 
 namespace {
 
-// Records one polygon entry; false when the buffer is full.
-bool poly_append(PlotState& ps, float x, float y, int op) {
-  if (ps.polyCount >= kPolyMax) return false;
-  const auto i = static_cast<std::size_t>(ps.polyCount++);
-  ps.polyX[i] = x;
-  ps.polyY[i] = y;
-  ps.polyOp[i] = op;
-  return true;
-}
-
 // Logarithmic placement keeps P1 at the low and P2 at the high bound; values
 // of 0 or below, and a range without extent, fall back to the linear rule.
 double map_axis(bool log, double v, float lo, float hi, float perUnit, float origin) {
@@ -110,7 +100,7 @@ void PlotPenDown(PlotState& ps, PairSource& pairs) {
     const double py = rel ? ps.ptPerY * y : MapY(ps, y);
     if (ps.polyMode) {
       // A full buffer ends the command; pen and path stay as they were.
-      if (!poly_append(ps, static_cast<float>(px), static_cast<float>(py),
+      if (!PolyAppend(ps, static_cast<float>(px), static_cast<float>(py),
                        rel ? kOpRLineTo : kOpLineTo)) {
         return;
       }
@@ -151,7 +141,7 @@ void PlotPenUp(PlotState& ps, FloatPairSource& pairs) {
     const float px = rel ? ps.ptPerX * x : static_cast<float>(MapX(ps, x));
     const float py = rel ? ps.ptPerY * y : static_cast<float>(MapY(ps, y));
     if (ps.polyMode) {
-      if (!poly_append(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
+      if (!PolyAppend(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
       ps.geom.polyAtX = rel ? ps.geom.polyAtX + x : x;
       ps.geom.polyAtY = rel ? ps.geom.polyAtY + y : y;
       continue;

@@ -11,7 +11,7 @@
 #include "hpgl/geom_state.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
-#include "render/ps_canvas.h"
+#include "render/plot_canvas.h"
 #include "render/sheet_canvas.h"
 
 /// Default plot size in plotter units (240 x 180 mm, landscape).
@@ -93,7 +93,7 @@ struct PlotState {
   char inText[kTextMax] = {};    ///< parameter text of the latest IN
   int echoDepth = 0;             ///< handlers echo to the copy only at depth 0
   /// Draws into psOut: PostScript and EPS output.
-  PsCanvas psCanvas{&psOut};
+  std::unique_ptr<PlotCanvas> psCanvas = MakePsCanvas(&psOut);
   /// PDF, SVG or PNG output in place of psOut, when such a name was opened.
   std::unique_ptr<FileCanvas> fileCanvas;
   /// Plot files draw through this one: it puts each page on its sheet and

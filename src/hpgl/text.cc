@@ -288,22 +288,8 @@ void DrawLabel(PlotState& ps, const char* text) {
   place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
   if (place.turned) TurnOperands(ps, place.rise, place.run);
 
-  // The reference point: h = 0, 1, 2 for left, centre, right and v = 0, 1, 2
-  // for bottom, middle, top of the text; codes above 10 keep a margin.
-  const int origin = ps.labelOrigin;
-  const int k = origin % 10 - 1;
-  const int h = k / 3;
-  const int v = k % 3;
-  const double s = ps.fontSize * 0.67;
-  const double ox = origin > 10 ? s / 6 : 0.0;
-  const double oy = origin > 10 ? s / 4 : 0.0;
-  if (origin != 1) {
-    place.placed = true;
-    place.dyWritten = v != 0 || oy != 0;
-    if (place.dyWritten) place.dy = (1 - v) * oy - v * s * 0.5;
-    place.widthFactor = -0.5 * h;
-    place.dx = (1 - h) * ox;
-  }
+  const LabelOrigin origin(ps.labelOrigin, ps.fontSize * 0.67);
+  origin.Place(place);
   // ES: extra space after every character, a part of the character cell
   // (Courier's advance, 0.6 of the font size); placement counts it in.
   place.slant = ps.slant;

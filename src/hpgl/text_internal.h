@@ -13,6 +13,30 @@ void TextStart(PlotState& ps);
 /// one-decimal form could not hold them.
 void TurnOperands(const PlotState& ps, double& rise, double& run);
 
+/// The label origin (LO) of a label with letters `letterHeight` pt high: h =
+/// 0, 1, 2 for left, centre, right and v = 0, 1, 2 for bottom, middle, top of
+/// the text; codes above 10 keep a margin of (ox, oy).
+struct LabelOrigin {
+  LabelOrigin(int originCode, double letterHeight)
+      : code(originCode),
+        h((originCode % 10 - 1) / 3),
+        v((originCode % 10 - 1) % 3),
+        s(letterHeight),
+        ox(originCode > 10 ? letterHeight / 6 : 0.0),
+        oy(originCode > 10 ? letterHeight / 4 : 0.0) {}
+  /// Moves a label shown at the current point to this origin.
+  void Place(LabelPlacement& place) const {
+    if (code == 1) return;
+    place.placed = true;
+    place.dyWritten = v != 0 || oy != 0;
+    if (place.dyWritten) place.dy = (1 - v) * oy - v * s * 0.5;
+    place.widthFactor = -0.5 * h;
+    place.dx = (1 - h) * ox;
+  }
+  int code, h, v;
+  double s, ox, oy;
+};
+
 /// Draws a label as LB does, for either kind of input.
 void DrawLabel(PlotState& ps, const char* text);
 

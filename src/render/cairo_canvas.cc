@@ -17,94 +17,21 @@
 #include <vector>
 
 #include "render/cairo_png.h"
+#include "render/canvas_common.h"
 #include "render/file_canvas.h"
-#include "render/label_encoding.h"
-#include "render/num_format.h"
-#include "render/page_units.h"
 #include "render/pdf_canvas.h"
-
-// Under AddressSanitizer the caches that cairo and fontconfig keep for the
-// life of the process would read as leaks; they are released whenever the
-// run's last canvas goes, so that the leak check sees korvid's own memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVID_RELEASE_FONT_CACHES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVID_RELEASE_FONT_CACHES 1
-#endif
-#endif
 
 namespace {
 
-// The A4 sheet in points, as a printer takes it.
-constexpr double kSheetWidth = 595.276;
-constexpr double kSheetHeight = 841.890;
-// The sheet as the program centres plots on it.
-constexpr double kPlotSheetWidth = kA4ShortPt;
-constexpr double kPlotSheetHeight = kA4LongPt;
 // The budget of a PNG page: at most 20,000 pixels on a side and 50
 // megapixels (200 MB as an image in memory); a larger sheet is drawn at
 // the highest whole resolution within it, and the console says so.
 constexpr double kPngMaxSide = 20000;
 constexpr double kPngMaxPixels = 50e6;
-// Coordinates far off the page are held here: cairo keeps device
-// coordinates in 24.8 fixed point, which larger values would wrap.
-constexpr double kCoordLimit = 1e5;
 // A line of width 0 is the thinnest line the device can show: one pixel at
 // the PNG resolution, the default one for PDF and SVG.
 constexpr double kThinnestLine = 72.0 / kPngDpiDefault;
 
-
-// Label bytes as UTF-8; codes without a glyph in the encoding are left out,
-// as PostScript shows nothing for them.
-std::string label_utf8(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    unsigned code = c;
-    if (c == '\'') code = 0x2019;
-    else if (c == '`') code = 0x2018;
-    else if (c < 32 || c == 127) code = 0;
-    else if (c >= 128) code = kLabelUpperUnicode[c - 128];
-    if (code == 0) continue;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
-// A number as the PostScript text holds it: rounded to `decimals`, held
-// within the coordinate limit, NaN as 0.
-double as_written(double value, int decimals) {
-  if (std::isnan(value)) return 0;
-  if (value > kCoordLimit) value = kCoordLimit;
-  if (value < -kCoordLimit) value = -kCoordLimit;
-  return NumRounded(value, decimals);
-}
-
-// The URW faces that Ghostscript uses for the PostScript base fonts.
-struct FaceName {
-  const char* postscript;
-  const char* family;
-  cairo_font_slant_t slant;
-  cairo_font_weight_t weight;
-};
-constexpr FaceName kFaces[] = {
-    {"Courier", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Courier-Bold", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD},
-    {"Times-Roman", "Nimbus Roman", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Times-Italic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Times-BoldItalic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD},
-    {"Helvetica", "Nimbus Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-};
 
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
   auto* file = static_cast<std::FILE*>(closure);
@@ -219,16 +146,16 @@ class CairoCanvas final : public FileCanvas {
     sheetClip_ = page.sheet.clip;
     SheetClip();
     if (page.sheet.Given()) {
-      cairo_translate(cr_, as_written(page.sheet.originX, 2), as_written(page.sheet.originY, 2));
+      cairo_translate(cr_, AsWritten(page.sheet.originX, 2), AsWritten(page.sheet.originY, 2));
       cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
     } else if (page.ownSize) {
       // The plot area is the sheet.
     } else if (upright) {
-      cairo_translate(cr_, as_written((kPlotSheetHeight - page.lengthPt) / 2, 1),
-                      as_written((kPlotSheetWidth - page.widthPt) / 2, 1));
+      cairo_translate(cr_, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1),
+                      AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1));
     } else {
-      cairo_translate(cr_, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1),
-                      as_written((kPlotSheetHeight - page.widthPt) / 2, 1));
+      cairo_translate(cr_, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1),
+                      AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1));
     }
   }
 
@@ -249,8 +176,8 @@ class CairoCanvas final : public FileCanvas {
 
   void Point(PathOp op, double x, double y, int decimals) override {
     if (cr_ == nullptr) return;
-    x = as_written(x, decimals);
-    y = as_written(y, decimals);
+    x = AsWritten(x, decimals);
+    y = AsWritten(y, decimals);
     const bool current = cairo_has_current_point(cr_) != 0;
     switch (op) {
       case PathOp::kMoveTo: cairo_move_to(cr_, x, y); break;
@@ -288,13 +215,13 @@ class CairoCanvas final : public FileCanvas {
   void FillBeginRgb(double r, double g, double b) override {
     Save();
     if (cr_ != nullptr) {
-      cairo_set_source_rgb(cr_, Colour(as_written(r, 3)), Colour(as_written(g, 3)),
-                           Colour(as_written(b, 3)));
+      cairo_set_source_rgb(cr_, Colour(AsWritten(r, 3)), Colour(AsWritten(g, 3)),
+                           Colour(AsWritten(b, 3)));
     }
   }
   void FillBeginGrey(double grey) override {
     Save();
-    const double g = Colour(as_written(grey, 3));
+    const double g = Colour(AsWritten(grey, 3));
     if (cr_ != nullptr) cairo_set_source_rgb(cr_, g, g, g);
   }
   void FillEnd() override {
@@ -310,10 +237,10 @@ class CairoCanvas final : public FileCanvas {
 
   void ClipRect(double x1, double y1, double x2, double y2) override {
     if (cr_ == nullptr) return;
-    x1 = as_written(x1, 2);
-    y1 = as_written(y1, 2);
-    x2 = as_written(x2, 2);
-    y2 = as_written(y2, 2);
+    x1 = AsWritten(x1, 2);
+    y1 = AsWritten(y1, 2);
+    x2 = AsWritten(x2, 2);
+    y2 = AsWritten(y2, 2);
     cairo_move_to(cr_, x1, y1);
     cairo_line_to(cr_, x1, y2);
     cairo_line_to(cr_, x2, y2);
@@ -345,14 +272,14 @@ class CairoCanvas final : public FileCanvas {
 
   void PenStyle(double r, double g, double b, double width) override {
     if (cr_ == nullptr) return;
-    cairo_set_source_rgb(cr_, Colour(as_written(r, 3)), Colour(as_written(g, 3)),
-                         Colour(as_written(b, 3)));
+    cairo_set_source_rgb(cr_, Colour(AsWritten(r, 3)), Colour(AsWritten(g, 3)),
+                         Colour(AsWritten(b, 3)));
     LineWidth(width);
   }
 
   void LineWidth(double width) override {
     if (cr_ == nullptr) return;
-    width = std::fabs(as_written(width, 2));
+    width = std::fabs(AsWritten(width, 2));
     cairo_set_line_width(cr_, width < thinnest_ ? thinnest_ : width);
   }
 
@@ -364,7 +291,7 @@ class CairoCanvas final : public FileCanvas {
     double total = 0;
     bool valid = true;
     for (int i = 0; i < count; ++i) {
-      const double d = as_written(lengths[i], 2);
+      const double d = AsWritten(lengths[i], 2);
       if (d < 0) valid = false;
       total += d;
       dashes.push_back(d);
@@ -382,23 +309,25 @@ class CairoCanvas final : public FileCanvas {
     cairo_set_line_join(cr_, join == 1   ? CAIRO_LINE_JOIN_ROUND
                              : join == 2 ? CAIRO_LINE_JOIN_BEVEL
                                          : CAIRO_LINE_JOIN_MITER);
-    const double limit = as_written(miterLimit, 1);
+    const double limit = AsWritten(miterLimit, 1);
     cairo_set_miter_limit(cr_, limit < 1 ? 1 : limit);
   }
 
   void Rotate(double x, double y, int degrees) override {
     if (cr_ == nullptr) return;
-    cairo_translate(cr_, as_written(x, 2), as_written(y, 2));
+    cairo_translate(cr_, AsWritten(x, 2), AsWritten(y, 2));
     cairo_rotate(cr_, degrees * M_PI / 180);
   }
 
   void Font(const char* name, double size) override {
     if (cr_ == nullptr) return;
-    const FaceName* face = &kFaces[0];
-    for (const FaceName& f : kFaces) {
-      if (std::strcmp(f.postscript, name) == 0) face = &f;
+    const BaseFace* face = &kBaseFaces[0];
+    for (const BaseFace& f : kBaseFaces) {
+      if (std::strcmp(f.name, name) == 0) face = &f;
     }
-    cairo_select_font_face(cr_, face->family, face->slant, face->weight);
+    cairo_select_font_face(cr_, face->family,
+                           face->italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           face->bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     // Glyphs where the font puts them: no advance or outline rounded to
     // the pixels of one device, so that every kind places text alike.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -408,7 +337,7 @@ class CairoCanvas final : public FileCanvas {
     cairo_font_options_destroy(options);
     // Glyphs stand upright in the y-up user space; a size of 0 could not be
     // inverted and shows nothing anyway.
-    const double s = size != 0 ? as_written(size, 2) : 1;
+    const double s = size != 0 ? AsWritten(size, 2) : 1;
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, s, -s);
     cairo_set_font_matrix(cr_, &matrix);
@@ -418,23 +347,23 @@ class CairoCanvas final : public FileCanvas {
 
   void Label(const char* text, const LabelPlacement& place) override {
     if (cr_ == nullptr || !cairo_has_current_point(cr_)) return;
-    const std::string utf8 = label_utf8(text);
+    const std::string utf8 = LabelUtf8(text);
     if (place.turned) {
       Save();
       double x = 0, y = 0;
       cairo_get_current_point(cr_, &x, &y);
       cairo_translate(cr_, x, y);
-      const double rise = as_written(place.rise, 1);
-      const double run = as_written(place.run, 1);
+      const double rise = AsWritten(place.rise, 1);
+      const double run = AsWritten(place.run, 1);
       if (rise != 0 || run != 0) cairo_rotate(cr_, std::atan2(rise, run));
       cairo_move_to(cr_, 0, 0);
     }
     if (place.placed) {
       cairo_text_extents_t extents;
       cairo_text_extents(cr_, utf8.c_str(), &extents);
-      const double dx = extents.x_advance * as_written(place.widthFactor, 2) +
-                        as_written(place.dx, 2);
-      const double dy = extents.y_advance + (place.dyWritten ? as_written(place.dy, 2) : 0);
+      const double dx = extents.x_advance * AsWritten(place.widthFactor, 2) +
+                        AsWritten(place.dx, 2);
+      const double dy = extents.y_advance + (place.dyWritten ? AsWritten(place.dy, 2) : 0);
       cairo_rel_move_to(cr_, dx, dy);
     }
     ShowText(text, utf8, place);
@@ -445,10 +374,10 @@ class CairoCanvas final : public FileCanvas {
 
   void Raster(const CellRaster& raster) override {
     if (cr_ == nullptr) return;
-    const double x0 = as_written(raster.x, 2);
-    const double y0 = as_written(raster.y, 2);
-    const double dx = as_written(raster.dx, 2);
-    const double dy = as_written(raster.dy, 2);
+    const double x0 = AsWritten(raster.x, 2);
+    const double y0 = AsWritten(raster.y, 2);
+    const double dx = AsWritten(raster.dx, 2);
+    const double dy = AsWritten(raster.dy, 2);
     cairo_new_path(cr_);
     for (int r = 0; r < raster.rows; ++r) {
       const unsigned char* row = raster.bits + static_cast<std::size_t>(r) *
@@ -473,19 +402,19 @@ class CairoCanvas final : public FileCanvas {
   void ShowText(const char* text, const std::string& utf8, const LabelPlacement& place) {
     cairo_matrix_t font;
     cairo_get_font_matrix(cr_, &font);
-    const double slant = as_written(place.slant, 4);
+    const double slant = AsWritten(place.slant, 4);
     if (slant != 0) {
       cairo_matrix_t sheared = font;
       sheared.xy += slant * font.yy;
       cairo_set_font_matrix(cr_, &sheared);
     }
-    const double extra = as_written(place.extra, 2);
+    const double extra = AsWritten(place.extra, 2);
     if (extra == 0) {
       cairo_show_text(cr_, utf8.c_str());
     } else {
       for (const char* p = text; *p != '\0'; ++p) {
         const char one[2] = {*p, '\0'};
-        cairo_show_text(cr_, label_utf8(one).c_str());
+        cairo_show_text(cr_, LabelUtf8(one).c_str());
         if (cairo_has_current_point(cr_)) cairo_rel_move_to(cr_, extra, 0);
       }
     }

@@ -22,33 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "render/canvas_common.h"
 #include "render/num_format.h"
-#include "render/label_encoding.h"
-#include "render/page_units.h"
-
-// Under AddressSanitizer the caches that cairo and fontconfig keep for the
-// life of the process would read as leaks; a canvas that measured text
-// releases them when it goes, as the cairo canvas does.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVID_RELEASE_FONT_CACHES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVID_RELEASE_FONT_CACHES 1
-#endif
-#endif
 
 namespace {
 
-// The A4 sheet in points, as a printer takes it.
-constexpr double kSheetWidth = 595.276;
-constexpr double kSheetHeight = 841.890;
-// The sheet as the program centres plots on it.
-constexpr double kPlotSheetWidth = kA4ShortPt;
-constexpr double kPlotSheetHeight = kA4LongPt;
 // The longest side a PDF page may have in its default unit: 200 inches.
 constexpr double kPdfMaxSide = 14400;
-// Coordinates far off the page are held here, as on the other canvases.
-constexpr double kCoordLimit = 1e5;
 // Path coordinates go out with at most 3 decimals: 0.001 pt is a seventieth
 // of a plotter unit, and cairo's own PDF held them to 1/256 pt. The fourth
 // decimal of the PostScript text would make the file a tenth larger.
@@ -59,24 +39,6 @@ constexpr int kPathDecimals = 3;
 // level 6 is 3 % smaller for twice the time and level 1 11 % larger.
 constexpr int kDeflateLevel = 4;
 constexpr int kDeflateGood = 4, kDeflateLazy = 8, kDeflateNice = 16, kDeflateChain = 16;
-
-// The PostScript base fonts the program names, with the family, slant and
-// weight of the URW face that measures them.
-struct BaseFont {
-  const char* name;
-  const char* family;
-  cairo_font_slant_t slant;
-  cairo_font_weight_t weight;
-};
-constexpr BaseFont kFonts[] = {
-    {"Courier", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Courier-Bold", "Nimbus Mono PS", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD},
-    {"Times-Roman", "Nimbus Roman", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Times-Italic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL},
-    {"Times-BoldItalic", "Nimbus Roman", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD},
-    {"Helvetica", "Nimbus Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL},
-};
-constexpr int kFontCount = sizeof kFonts / sizeof kFonts[0];
 
 // The PostScript prolog's encoding: the standard encoding (the base fonts'
 // own) with the accented letters and signs at 129 to 253.
@@ -91,41 +53,6 @@ constexpr const char* kEncoding =
     "228 /icircumflex /idieresis /eth /ntilde 236 /ograve /oacute /ocircumflex /otilde\n"
     "/odieresis 242 /ugrave /uacute /ucircumflex 246 /udieresis /yacute 252 /thorn\n"
     "/ydieresis] >>";
-
-// Unicode of the encoding's codes, for measuring: 0 where the code has no
-// glyph (PostScript shows nothing for it). Codes 32 to 126 are ASCII but
-// for the quotes.
-std::uint16_t code_unicode(unsigned char c) {
-  if (c == '\'') return 0x2019;
-  if (c == '`') return 0x2018;
-  if (c < 32 || c == 127) return 0;
-  if (c >= 128) return kLabelUpperUnicode[c - 128];
-  return c;
-}
-
-std::string utf8(std::uint16_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
-// A number as the PostScript text holds it: rounded to `decimals`, held
-// within the coordinate limit, NaN as 0.
-double as_written(double value, int decimals) {
-  if (std::isnan(value)) return 0;
-  if (value > kCoordLimit) value = kCoordLimit;
-  if (value < -kCoordLimit) value = -kCoordLimit;
-  return NumRounded(value, decimals);
-}
 
 double unit(double v) {
   if (!(v > 0)) return 0;
@@ -150,8 +77,10 @@ void put_number(std::string& out, double value, int decimals) {
 // Advance widths of the 256 codes of one base font at size 1, measured once.
 class Widths {
  public:
-  explicit Widths(const BaseFont& font) {
-    cairo_font_face_t* face = cairo_toy_font_face_create(font.family, font.slant, font.weight);
+  explicit Widths(const BaseFace& font) {
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        font.family, font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t size, identity;
     cairo_matrix_init_scale(&size, 1000, 1000);
     cairo_matrix_init_identity(&identity);
@@ -160,10 +89,12 @@ class Widths {
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
     for (int c = 0; c < 256; ++c) {
-      const std::uint16_t code = code_unicode(static_cast<unsigned char>(c));
+      const std::uint16_t code = LabelUnicode(static_cast<unsigned char>(c));
       if (code == 0) continue;
       cairo_text_extents_t extents;
-      cairo_scaled_font_text_extents(scaled, utf8(code).c_str(), &extents);
+      std::string one;
+      AppendUtf8(one, code);
+      cairo_scaled_font_text_extents(scaled, one.c_str(), &extents);
       width_[c] = extents.x_advance / 1000;
     }
     cairo_scaled_font_destroy(scaled);
@@ -295,34 +226,34 @@ class PdfCanvas final : public FileCanvas {
       const Sheet& sheet = page.sheet;
       if (sheet.clip.on) {
         // The sheet's hard-clip limits, beneath every bracket of the page.
-        put_number(c, as_written(sheet.clip.x0, 2), 2);
+        put_number(c, AsWritten(sheet.clip.x0, 2), 2);
         c += ' ';
-        put_number(c, as_written(sheet.clip.y0, 2), 2);
+        put_number(c, AsWritten(sheet.clip.y0, 2), 2);
         c += ' ';
-        put_number(c, as_written(sheet.clip.x1 - sheet.clip.x0, 2), 2);
+        put_number(c, AsWritten(sheet.clip.x1 - sheet.clip.x0, 2), 2);
         c += ' ';
-        put_number(c, as_written(sheet.clip.y1 - sheet.clip.y0, 2), 2);
+        put_number(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
         c += " re W n\n";
       }
       put_number(c, sheet.scale, 10);
       c += " 0 0 ";
       put_number(c, sheet.scale, 10);
       c += ' ';
-      put_number(c, as_written(sheet.originX, 2), 2);
+      put_number(c, AsWritten(sheet.originX, 2), 2);
       c += ' ';
-      put_number(c, as_written(sheet.originY, 2), 2);
+      put_number(c, AsWritten(sheet.originY, 2), 2);
     } else if (page.ownSize) {
       c += "1 0 0 1 0 0";
     } else if (page.lengthPt > page.widthPt) {
       c += "1 0 0 1 ";
-      put_number(c, as_written((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
+      put_number(c, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, as_written((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
+      put_number(c, AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
     } else {
       c += "1 0 0 1 ";
-      put_number(c, as_written((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
+      put_number(c, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, as_written((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
+      put_number(c, AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
     }
     c += " cm\n";
     Font("Courier", page.fontSize);
@@ -334,8 +265,8 @@ class PdfCanvas final : public FileCanvas {
 
   void Point(PathOp op, double x, double y, int decimals) override {
     if (!pageOpen_) return;
-    x = as_written(x, decimals);
-    y = as_written(y, decimals);
+    x = AsWritten(x, decimals);
+    y = AsWritten(y, decimals);
     if (op == PathOp::kMoveTo || op == PathOp::kLineTo)
       Map(x, y);
     else
@@ -380,11 +311,11 @@ class PdfCanvas final : public FileCanvas {
 
   void FillBeginRgb(double r, double g, double b) override {
     Save();
-    SetColour(as_written(r, 3), as_written(g, 3), as_written(b, 3));
+    SetColour(AsWritten(r, 3), AsWritten(g, 3), AsWritten(b, 3));
   }
   void FillBeginGrey(double grey) override {
     Save();
-    const double g = as_written(grey, 3);
+    const double g = AsWritten(grey, 3);
     SetColour(g, g, g);
   }
   void FillEnd() override { EndFill("f\n"); }
@@ -395,15 +326,15 @@ class PdfCanvas final : public FileCanvas {
     state_.cap = cap;
     state_.join = join;
     // PostScript refuses a miter limit below 1, and so does PDF.
-    const double limit = as_written(miterLimit, 1);
+    const double limit = AsWritten(miterLimit, 1);
     state_.miterLimit = limit < 1 ? 1 : limit;
     WriteLineStyle();
   }
 
   void Rotate(double x, double y, int degrees) override {
     if (!pageOpen_) return;
-    x = as_written(x, 2);
-    y = as_written(y, 2);
+    x = AsWritten(x, 2);
+    y = AsWritten(y, 2);
     Map(x, y);
     // Quarter turns are exact; other angles through sin and cos.
     const int quarter = ((degrees % 360) + 360) % 360;
@@ -430,10 +361,10 @@ class PdfCanvas final : public FileCanvas {
 
   void ClipRect(double x1, double y1, double x2, double y2) override {
     if (!pageOpen_) return;
-    x1 = as_written(x1, 2);
-    y1 = as_written(y1, 2);
-    x2 = as_written(x2, 2);
-    y2 = as_written(y2, 2);
+    x1 = AsWritten(x1, 2);
+    y1 = AsWritten(y1, 2);
+    x2 = AsWritten(x2, 2);
+    y2 = AsWritten(y2, 2);
     // A clip bracket of its own, so that the clip can be taken back.
     content_ += "q ";
     ++state_.clips;
@@ -467,13 +398,13 @@ class PdfCanvas final : public FileCanvas {
 
   void PenStyle(double r, double g, double b, double width) override {
     if (!pageOpen_) return;
-    SetColour(as_written(r, 3), as_written(g, 3), as_written(b, 3));
+    SetColour(AsWritten(r, 3), AsWritten(g, 3), AsWritten(b, 3));
     LineWidth(width);
   }
 
   void LineWidth(double width) override {
     if (!pageOpen_) return;
-    state_.width = as_written(width, 2);
+    state_.width = AsWritten(width, 2);
     WriteWidth();
   }
 
@@ -485,7 +416,7 @@ class PdfCanvas final : public FileCanvas {
     double total = 0;
     bool valid = true;
     for (int i = 0; i < count; ++i) {
-      const double d = as_written(lengths[i], 2);
+      const double d = AsWritten(lengths[i], 2);
       if (d < 0) valid = false;
       total += d;
       if (i > 0) dash += ' ';
@@ -501,8 +432,8 @@ class PdfCanvas final : public FileCanvas {
   void Font(const char* name, double size) override {
     if (!pageOpen_) return;
     int font = 0;
-    for (int k = 0; k < kFontCount; ++k) {
-      if (std::strcmp(kFonts[k].name, name) == 0) font = k;
+    for (int k = 0; k < kBaseFaceCount; ++k) {
+      if (std::strcmp(kBaseFaces[k].name, name) == 0) font = k;
     }
     state_.font = font;
     state_.fontSize = size;
@@ -518,7 +449,7 @@ class PdfCanvas final : public FileCanvas {
     const Widths& widths = WidthsOf(state_.font);
     for (const char* p = text; *p != '\0'; ++p) {
       const auto c = static_cast<unsigned char>(*p);
-      if (code_unicode(c) == 0) continue;
+      if (LabelUnicode(c) == 0) continue;
       shown += static_cast<char>(c);
       width += widths.Of(c);
     }
@@ -526,8 +457,8 @@ class PdfCanvas final : public FileCanvas {
     // The text runs along (cos, sin) from the current point.
     double cos_a = 1, sin_a = 0;
     if (place.turned) {
-      const double rise = as_written(place.rise, 1);
-      const double run = as_written(place.run, 1);
+      const double rise = AsWritten(place.rise, 1);
+      const double run = AsWritten(place.run, 1);
       if (rise != 0 || run != 0) {
         const double angle = std::atan2(rise, run);
         cos_a = std::cos(angle);
@@ -536,8 +467,8 @@ class PdfCanvas final : public FileCanvas {
     }
     double dx = 0, dy = 0;
     if (place.placed) {
-      dx = width * as_written(place.widthFactor, 2) + as_written(place.dx, 2);
-      dy = place.dyWritten ? as_written(place.dy, 2) : 0;
+      dx = width * AsWritten(place.widthFactor, 2) + AsWritten(place.dx, 2);
+      dy = place.dyWritten ? AsWritten(place.dy, 2) : 0;
     }
     double ox = dx * cos_a - dy * sin_a, oy = dx * sin_a + dy * cos_a;
     MapVector(ox, oy);
@@ -548,16 +479,16 @@ class PdfCanvas final : public FileCanvas {
     const double ta = m[0] * cos_a + m[2] * sin_a, tb = m[1] * cos_a + m[3] * sin_a;
     double tc = -m[0] * sin_a + m[2] * cos_a, td = -m[1] * sin_a + m[3] * cos_a;
     // A slant shears the glyphs: text space's y axis leans by its tangent.
-    const double slant = as_written(place.slant, 4);
+    const double slant = AsWritten(place.slant, 4);
     tc += slant * ta;
     td += slant * tb;
     // Extra advance after every character, as PostScript's ashow adds it.
-    const double extra = as_written(place.extra, 2);
+    const double extra = AsWritten(place.extra, 2);
     std::string& c = content_;
     c += "BT /F";
     c += static_cast<char>('0' + state_.font);
     c += ' ';
-    put_number(c, as_written(state_.fontSize, 2), 2);
+    put_number(c, AsWritten(state_.fontSize, 2), 2);
     c += " Tf ";
     put_number(c, ta, 6);
     c += ' ';
@@ -607,10 +538,10 @@ class PdfCanvas final : public FileCanvas {
 
   void Raster(const CellRaster& raster) override {
     if (!pageOpen_) return;
-    const double x0 = as_written(raster.x, 2);
-    const double y0 = as_written(raster.y, 2);
-    const double dx = as_written(raster.dx, 2);
-    const double dy = as_written(raster.dy, 2);
+    const double x0 = AsWritten(raster.x, 2);
+    const double y0 = AsWritten(raster.y, 2);
+    const double dx = AsWritten(raster.dx, 2);
+    const double dy = AsWritten(raster.dy, 2);
     std::string& c = content_;
     bool any = false;
     for (int r = 0; r < raster.rows; ++r) {
@@ -657,7 +588,7 @@ class PdfCanvas final : public FileCanvas {
   // Objects 1 to 11: catalog, page tree, resources, info, the fonts and
   // their encoding; the pages' objects follow.
   static constexpr int kCatalog = 1, kPageTree = 2, kResources = 3, kInfo = 4, kFontBase = 5;
-  static constexpr int kEncodingObject = kFontBase + kFontCount;
+  static constexpr int kEncodingObject = kFontBase + kBaseFaceCount;
   static constexpr int kFirstPageObject = kEncodingObject + 1;
 
   void MoveTo(double x, double y) {
@@ -779,7 +710,7 @@ class PdfCanvas final : public FileCanvas {
   }
 
   const Widths& WidthsOf(int font) {
-    if (widths_[font].empty()) widths_[font].emplace_back(kFonts[font]);
+    if (widths_[font].empty()) widths_[font].emplace_back(kBaseFaces[font]);
     return widths_[font].front();
   }
 
@@ -857,15 +788,15 @@ class PdfCanvas final : public FileCanvas {
         "] >>\nendobj\n");
     BeginObject(kResources);
     std::string fonts;
-    for (int k = 0; k < kFontCount; ++k) {
+    for (int k = 0; k < kBaseFaceCount; ++k) {
       fonts += "/F" + std::to_string(k) + ' ' + std::to_string(kFontBase + k) + " 0 R ";
     }
     Put("<< /ProcSet [/PDF /Text] /Font << " + fonts + ">> >>\nendobj\n");
     BeginObject(kInfo);
     Put("<< /Creator (korvid) /Title (HPGL-Grafik) >>\nendobj\n");
-    for (int k = 0; k < kFontCount; ++k) {
+    for (int k = 0; k < kBaseFaceCount; ++k) {
       BeginObject(kFontBase + k);
-      Put(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + kFonts[k].name +
+      Put(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + kBaseFaces[k].name +
           " /Encoding " + std::to_string(kEncodingObject) + " 0 R >>\nendobj\n");
     }
     BeginObject(kEncodingObject);
@@ -893,7 +824,7 @@ class PdfCanvas final : public FileCanvas {
   Path path_;
   State state_;
   std::vector<std::pair<State, Path>> saved_;
-  std::vector<Widths> widths_[kFontCount];
+  std::vector<Widths> widths_[kBaseFaceCount];
 };
 
 }  // namespace

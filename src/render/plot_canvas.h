@@ -1,7 +1,9 @@
 // The drawing interface of the interpreter. Handlers say what to draw; a
 // canvas turns it into a page description. The PostScript canvas writes the
-// program's PostScript text byte for byte; the cairo canvas (cairo_canvas.cc)
-// draws the same pages into PDF, SVG or PNG files.
+// program's PostScript text byte for byte (ps_canvas.cc); the PDF canvas
+// (pdf_canvas.cc) writes the same pages as PDF itself, and the cairo canvas
+// (cairo_canvas.cc) draws them into SVG or PNG files. What they share lives
+// in canvas_common.h.
 //
 // The calls follow PostScript's model, because the PostScript text is the
 // reference: one current path that survives between calls until it is
@@ -12,6 +14,9 @@
 // page holds.
 #ifndef KORVID_RENDER_PLOT_CANVAS_H_
 #define KORVID_RENDER_PLOT_CANVAS_H_
+
+#include <cstdio>
+#include <memory>
 
 #include "render/page_units.h"
 #include "render/sheet.h"
@@ -149,5 +154,9 @@ class PlotCanvas {
   virtual void RasterProcs() = 0;
   virtual void Raster(const CellRaster& raster) = 0;
 };
+
+/// The PostScript canvas (ps_canvas.cc), writing into `*out`, the stream of
+/// the moment; nothing while it is null.
+std::unique_ptr<PlotCanvas> MakePsCanvas(std::FILE* const* out);
 
 #endif  // KORVID_RENDER_PLOT_CANVAS_H_

@@ -7,13 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "render/canvas_common.h"
 #include "render/page_units.h"
 
 namespace {
-
-// A4 in points: 210 x 297 mm.
-constexpr double kA4WidthPt = 210 * kPtPerMm;
-constexpr double kA4HeightPt = 297 * kPtPerMm;
 
 // Written unchanged into every document and every EPS file. Line 24 ends in
 // one blank and line 37 is empty.
@@ -170,11 +167,11 @@ void PsCanvas::PageStart(const PageSetup& page) {
   // Centre the plot area on the A4 sheet, turned when it is landscape.
   line.Clear();
   if (page.lengthPt > page.widthPt) {
-    line.Fixed(PsNum((kA4WidthPt - page.widthPt) / 2), 1).Add(' ');
-    line.Fixed(PsNum((kA4HeightPt + page.lengthPt) / 2), 1).Add(" translate -90 rotate\n");
+    line.Fixed(PsNum((kPlotSheetWidth - page.widthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kPlotSheetHeight + page.lengthPt) / 2), 1).Add(" translate -90 rotate\n");
   } else {
-    line.Fixed(PsNum((kA4WidthPt - page.lengthPt) / 2), 1).Add(' ');
-    line.Fixed(PsNum((kA4HeightPt - page.widthPt) / 2), 1).Add(" translate\n");
+    line.Fixed(PsNum((kPlotSheetWidth - page.lengthPt) / 2), 1).Add(' ');
+    line.Fixed(PsNum((kPlotSheetHeight - page.widthPt) / 2), 1).Add(" translate\n");
   }
   Write(line);
   Write("1 setlinecap\n");
@@ -387,4 +384,8 @@ void PsCanvas::Raster(const CellRaster& raster) {
     line += '\n';
     fwrite_unlocked(line.data(), 1, line.size(), *out_);
   }
+}
+
+std::unique_ptr<PlotCanvas> MakePsCanvas(std::FILE* const* out) {
+  return std::make_unique<PsCanvas>(out);
 }

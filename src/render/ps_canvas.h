@@ -4,6 +4,7 @@
 #define KORVID_RENDER_PS_CANVAS_H_
 
 #include <cstdio>
+#include <memory>
 
 #include "render/num_format.h"
 #include "render/plot_canvas.h"

@@ -1,5 +1,5 @@
 // ShowMsg's code page conversion.
-#include "driver/console.h"
+#include "context/console.h"
 
 #include <gtest/gtest.h>
 

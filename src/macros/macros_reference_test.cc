@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/macros.h"
+#include "context/console.h"
+#include "macros/macros.h"
 #include "fuzz/macro_reference.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Macro table: sections and orders, listing, substitution, argument items
 // and key=value items.
-#include "driver/macros.h"
+#include "macros/macros.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/macro_test_util.h"
+#include "macros/macro_test_util.h"
 
 namespace {
 

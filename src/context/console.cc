@@ -1,5 +1,5 @@
 // ShowMsg: the one console voice, with the code page 850 conversion.
-#include "driver/console.h"
+#include "context/console.h"
 
 #include <cstdarg>
 #include <cstdio>

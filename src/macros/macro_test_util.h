@@ -1,13 +1,13 @@
 // Test helper: what MacDump writes for a macro table, as one string.
-#ifndef KORVID_DRIVER_MACRO_TEST_UTIL_H_
-#define KORVID_DRIVER_MACRO_TEST_UTIL_H_
+#ifndef KORVID_MACROS_MACRO_TEST_UTIL_H_
+#define KORVID_MACROS_MACRO_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "driver/macros.h"
+#include "macros/macros.h"
 
 namespace macro_test {
 
@@ -25,4 +25,4 @@ inline std::string Dump(const MacroTable& table) {
 
 }  // namespace macro_test
 
-#endif  // KORVID_DRIVER_MACRO_TEST_UTIL_H_
+#endif  // KORVID_MACROS_MACRO_TEST_UTIL_H_

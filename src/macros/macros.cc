@@ -1,13 +1,13 @@
 // Macro table: the two sections, lookup, listing, substitution of "$name"
 // and "$name(args)" references, and macros from key=value item texts.
-#include "driver/macros.h"
+#include "macros/macros.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "driver/console.h"
+#include "context/console.h"
 
 namespace {
 

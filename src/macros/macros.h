@@ -1,7 +1,7 @@
 // The macro table: named texts substituted into command parameter texts.
 // Two sections (command line, file), kept in one chain in substitution order.
-#ifndef KORVID_DRIVER_MACROS_H_
-#define KORVID_DRIVER_MACROS_H_
+#ifndef KORVID_MACROS_MACROS_H_
+#define KORVID_MACROS_MACROS_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -126,4 +126,4 @@ std::string MacArg(const char* position);
 /// place); keys are lower-cased, {braced values} may hold blanks.
 void MacDefItems(MacroTable& table, char* items, const char* prefix);
 
-#endif  // KORVID_DRIVER_MACROS_H_
+#endif  // KORVID_MACROS_MACROS_H_

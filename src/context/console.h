@@ -1,7 +1,7 @@
 // Console voice of korvid: every message goes through ShowMsg, and a fatal
 // command error ends the run by throwing RunExit.
-#ifndef KORVID_DRIVER_CONSOLE_H_
-#define KORVID_DRIVER_CONSOLE_H_
+#ifndef KORVID_CONTEXT_CONSOLE_H_
+#define KORVID_CONTEXT_CONSOLE_H_
 
 #include <cstddef>
 #include <string>
@@ -21,4 +21,4 @@ struct RunExit {
   int status;
 };
 
-#endif  // KORVID_DRIVER_CONSOLE_H_
+#endif  // KORVID_CONTEXT_CONSOLE_H_

@@ -1,0 +1,67 @@
+// The run context: what every command of one conversion reads and changes.
+// It sits at the bottom, below the interpreter, the data and chart commands
+// and the driver, so that each of them can take a RunContext without
+// seeing the others: the parts it holds are only named here, and the driver,
+// which knows them all, makes them (driver/run_context.cc).
+#ifndef KORVID_CONTEXT_RUN_CONTEXT_H_
+#define KORVID_CONTEXT_RUN_CONTEXT_H_
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+struct MacroTable;
+struct FieldStore;
+struct PlotState;
+struct UserView;
+
+/// Parameter text buffer of one command: at most 7999 characters and a NUL.
+constexpr int kCmdBufferSize = 8000;
+/// Label terminator before any DT: ETX.
+constexpr int kDefaultLabelTerm = 3;
+/// Most include files one run opens. A file that includes itself twice
+/// would otherwise open 2^200 files before the nesting limit stops it.
+constexpr int kMaxIncludeFiles = 10000;
+
+/// Settings and stream state of the driver for one run.
+struct DriverState {
+  unsigned debugFlags = 0;      ///< -C bit set
+  std::string homeDir;          ///< directory of the input, with its "/"
+  int labelTerm = kDefaultLabelTerm;  ///< ends labels, starts comments
+  std::FILE* hpInput = nullptr; ///< command file being read
+  float contourDefault = 0.001f;  ///< -E: default of GL's fourth item
+  int decimalComma = 0;         ///< -G: axis numbers with ","
+  char pending[3] = {};         ///< mnemonic read ahead by GetHp, or empty
+  int includeDepth = 0;         ///< include files being read now
+  int includeFiles = 0;         ///< include files opened so far in this run
+  int includeFileLimit = kMaxIncludeFiles;  ///< IF fails once this many were opened
+  /// Files named by commands (IF, GI, GR) must lie in the working directory;
+  /// set for in-process fuzzing, where a command must not reach other files.
+  bool plainNamesOnly = false;
+};
+
+/// Everything one conversion owns; a test can build one and run a whole
+/// conversion inside it.
+struct RunContext {
+  RunContext();
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+
+ public:
+  DriverState drv;
+  MacroTable& macros;
+  FieldStore& fields;
+  PlotState& plot;
+  UserView& view;
+};
+
+/// True when `name` may be opened under `plainNamesOnly`: a name without "/"
+/// that is not "." or "..".
+bool IsPlainName(const std::string& name);
+
+#endif  // KORVID_CONTEXT_RUN_CONTEXT_H_

@@ -1,0 +1,23 @@
+// The parts of a run context, made where all of them are known.
+#include "context/run_context.h"
+
+#include "charts/charts.h"
+#include "fields/fields.h"
+#include "hpgl/hpgl.h"
+#include "macros/macros.h"
+
+struct RunContext::Parts {
+  MacroTable macros;
+  FieldStore fields;
+  PlotState plot;
+  UserView view;
+};
+
+RunContext::RunContext()
+    : parts_(std::make_unique<Parts>()),
+      macros(parts_->macros),
+      fields(parts_->fields),
+      plot(parts_->plot),
+      view(parts_->view) {}
+
+RunContext::~RunContext() = default;

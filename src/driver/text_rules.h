@@ -1,0 +1,41 @@
+// How a mnemonic's parameter text is read: the one table that the command
+// file reader (reader.cc), the plot file reader (plot_reader.cc) and the
+// dispatcher (dispatch.cc) consult. Every mnemonic not listed is plain.
+#ifndef KORVID_DRIVER_TEXT_RULES_H_
+#define KORVID_DRIVER_TEXT_RULES_H_
+
+enum class TextRule {
+  kPlain,         ///< up to the next mnemonic or ";"
+  kLabel,         ///< up to the label terminator, every byte kept
+  kOneCharacter,  ///< one character (DT's terminator, a plot file's SM symbol)
+  kEncoded,       ///< up to ";", bytes as they are: encoded numbers, no macros
+};
+
+struct TextRuleRow {
+  char mnemonic[3];
+  TextRule commandFile;  ///< in a command file (.hgl)
+  TextRule plotFile;     ///< in a plot file, as a plotter reads it
+};
+
+constexpr TextRuleRow kTextRules[] = {
+    {"$$", TextRule::kLabel, TextRule::kPlain},  // macro definition
+    {"BL", TextRule::kPlain, TextRule::kLabel},
+    {"DT", TextRule::kOneCharacter, TextRule::kOneCharacter},
+    {"GA", TextRule::kLabel, TextRule::kPlain},
+    {"GI", TextRule::kLabel, TextRule::kPlain},
+    {"LB", TextRule::kLabel, TextRule::kLabel},
+    {"PE", TextRule::kEncoded, TextRule::kEncoded},
+    {"SM", TextRule::kPlain, TextRule::kOneCharacter},
+    {"WD", TextRule::kPlain, TextRule::kLabel},
+};
+
+/// The rule of `mnemonic` (its first two characters) in either kind of input.
+inline TextRule TextRuleOf(const char* mnemonic, bool plotFile) {
+  for (const TextRuleRow& row : kTextRules) {
+    if (row.mnemonic[0] == mnemonic[0] && row.mnemonic[1] == mnemonic[1])
+      return plotFile ? row.plotFile : row.commandFile;
+  }
+  return TextRule::kPlain;
+}
+
+#endif  // KORVID_DRIVER_TEXT_RULES_H_
