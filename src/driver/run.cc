@@ -216,6 +216,7 @@ constexpr HelpRow kHelpRows[] = {
     {"-e[NAME]", "EPS output, one file per page; NAME may hold %d for the page number"},
     {"-h[NAME]", "also write an HP-GL copy (hplog.hgl without NAME)"},
     {"-P", "read the input as a plot file, under its own name"},
+    // -S is kept for the sheet (paper size) of plot files.
     {"-rDPI", "resolution of PNG pages, 10 to 1200 dots per inch (150)"},
     {"-Cxx", "debug bits, hexadecimal (1 trace, 2 definitions, 4 macro table)"},
     {"-Dname=value", "define a macro before the input is read"},
