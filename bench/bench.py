@@ -261,12 +261,14 @@ COUNT = re.compile(r"^(\d+) commands processed$")
 
 def korvid_check(commands=None, extra_lines=None, outputs=(), more=None):
     """A korvid run that printed only its banner and its count (and, when
-    given, lines that extra_lines accepts), nothing on standard error, and
+    given, lines that extra_lines accepts), nothing on standard error but the
+    names of the files it wrote, and
     wrote each of `outputs` (checked in the directory of the run); `more`
     checks what else the run left behind."""
     def check(cwd):
         def inner(out, err):
             lines = out.splitlines()
+            err = "\n".join(l for l in err.splitlines() if not l.startswith("Geschrieben: "))
             if err.strip():
                 fail("korvid wrote to standard error:\n" + err[-2000:])
             if not lines or not BANNER.match(lines[0]):

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "charts/charts.h"
 #include "context/run_context.h"
@@ -29,23 +30,35 @@ int HpRead(RunContext& ctx, char* path);
 /// files, data or chart commands, comments): the number of commands read,
 /// -1 unreadable. Sets the interpreter's `plotFile`.
 int PlotRead(RunContext& ctx, const char* path);
+/// Whether `path` holds HP-GL: 1 when its first command (past blanks,
+/// control characters, separators, PCL and PJL) is an HP-GL mnemonic, 0
+/// when anything else comes first or nothing does, -1 unreadable. Runs
+/// nothing.
+int PlotProbe(RunContext& ctx, const char* path);
 /// Carries out one command: 0, or for IF the commands read from the include
 /// file (-1 when it failed).
 int HpGl(RunContext& ctx, const char* mnemonic, char* text);
 /// What the command line names, taken argument by argument (the last wins).
 struct RunSettings {
-  std::string inputName;
-  std::string outputName;         ///< -e, -p
-  std::string defaultExt = ".ps"; ///< ".eps" after -e, ".ps" after -p
+  std::string inputName;          ///< the last input
+  std::vector<std::string> inputNames;  ///< every input, in order ("-": standard input)
+  std::string outputName;         ///< -e, -p, -o, --output
+  std::string defaultExt = ".ps"; ///< ".eps" after -e, ".ps" after -p or -o
   std::string copyName;           ///< -h; empty: no HP-GL copy
+  bool copyAsked = false;         ///< -h was given
   bool forcePlot = false;         ///< -P: the input is a plot file, read under its own name
+  bool help = false;              ///< --help
+  bool version = false;           ///< --version, -V
+  std::string refusal;            ///< why the command line cannot run, or empty
 };
 
 /// The files of a run.
 struct RunPaths {
   std::string inputPath;   ///< the ".hgl" file, or the plot file read under its own name
   bool plotFile = false;   ///< the input is a plot file
+  bool folder = false;     ///< the name typed is a folder, and no ".hgl" file stands for it
   std::string outputPath;  ///< PostScript document or EPS name pattern
+  bool toStdout = false;   ///< the output is standard output ("-", "-.pdf")
   std::string copyPath;    ///< HP-GL copy; empty for none
 };
 
@@ -55,9 +68,11 @@ void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& setting
 /// Derives the input, output and copy paths; sets `homeDir` to the input's
 /// directory. Turns every "\" of the names in `settings` into "/".
 RunPaths DerivePaths(RunSettings& settings, std::string& homeDir);
-/// Chooses the kind of input: a plot file when -P forces it (the input name
-/// as given) or when no ".hgl" file of that name exists but the named file
-/// does; otherwise the ".hgl" command file.
+/// Chooses the kind of input: a plot file, read under the name as typed,
+/// when -P forces it, for "-", when the name has an extension other than
+/// ".hgl" and names an existing file, when no ".hgl" file of its stem exists
+/// but the named file does, or when neither exists and the extension is a
+/// plot file's (".plt", ".hpgl", ...); otherwise the ".hgl" command file.
 void ChooseInput(const RunSettings& settings, RunPaths& paths);
 /// `time` as "Fri Jul 14 10:02:33 2006" and a line feed (day space-padded).
 std::string FormatCTime(const std::tm& time);

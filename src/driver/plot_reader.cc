@@ -47,12 +47,29 @@ class Bytes {
   int n_ = 0;
 };
 
+// The mnemonics of HP-GL and HP-GL/2, those korvid draws and those it
+// skips: a plot file begins with one of them.
+bool is_hpgl_mnemonic(const char* m) {
+  static const char kAll[] =
+      "AA AC AD AF AH AP AR AS AT BF BL BP BR BZ CA CC CI CM CO CP CR CS CT CV "
+      "DC DF DI DL DP DR DS DT DV EA EC EP ER ES EW FI FN FP FR FS FT GC GM GP "
+      "IM IN IP IR IV IW KY LA LB LM LO LT MC MG MT NP NR OA OC OD OE OF OG OH "
+      "OI OK OL OO OP OS OT OW PA PB PC PD PE PG PM PP PR PS PT PU PW QL RA RF "
+      "RO RP RR RT SA SB SC SD SG SI SL SM SP SR SS ST SU SV TD TL TR UC UF UL "
+      "VS WD WG WU XT YT";
+  for (const char* p = kAll; *p != '\0'; p += 3)
+    if (p[0] == m[0] && p[1] == m[1]) return true;
+  return false;
+}
+
 class PlotReader {
  public:
   PlotReader(RunContext& ctx, std::FILE* in) : ctx_(ctx), in_(in) {}
 
-  // Reads and runs every command; returns how many were read.
-  int Run() {
+  // Reads and runs every command; returns how many were read. In a probe,
+  // returns 1 when the first thing in the file (past blanks, control
+  // characters, separators, PCL and PJL) is an HP-GL command, else 0.
+  int Run(bool probe = false) {
     int count = 0;
     for (;;) {
       const int c = in_.Get();
@@ -63,14 +80,19 @@ class PlotReader {
       }
       if (c == '@' && pjl_line()) continue;
       if (!hpgl_) continue;  // PCL text between escape sequences
-      if (!is_letter(c)) continue;
+      if (!is_letter(c)) {
+        if (probe && c > ' ' && c != ';' && c != ',') return 0;
+        continue;
+      }
       const int c2 = in_.Get();
       if (!is_letter(c2)) {
+        if (probe) return 0;
         // A lone letter is no command; what follows it may be one.
         in_.Unget(c2);
         continue;
       }
       char mnemonic[3] = {static_cast<char>(upper(c)), static_cast<char>(upper(c2)), '\0'};
+      if (probe) return is_hpgl_mnemonic(mnemonic) ? 1 : 0;
       text_.clear();
       if (!read_text(mnemonic)) continue;
       ++count;
@@ -301,7 +323,25 @@ class PlotReader {
   void run(const char* mnemonic) {
     // A plot file never names a file.
     if (mnemonic[0] == 'O' && mnemonic[1] == 'F') return;
-    HpglInterpret(ctx_.plot, mnemonic, text_.c_str());
+    // The HP-GL copy gets each HP-GL command as it was read, ended so that
+    // the copy reads back (with -P) as the same drawing: a label by its
+    // terminator, any other command by ";". PG writes its own line with the
+    // page break.
+    PlotState& ps = ctx_.plot;
+    const bool copy = ps.copyOut != nullptr && ps.echoDepth == 0 &&
+                      !(mnemonic[0] == 'P' && mnemonic[1] == 'G') && is_hpgl_mnemonic(mnemonic);
+    if (copy) {
+      const bool label = (mnemonic[0] == 'L' && mnemonic[1] == 'B') ||
+                         (mnemonic[0] == 'B' && mnemonic[1] == 'L') ||
+                         (mnemonic[0] == 'W' && mnemonic[1] == 'D');
+      std::fwrite(mnemonic, 1, 2, ps.copyOut);
+      std::fwrite(text_.data(), 1, text_.size(), ps.copyOut);
+      std::fputc(label ? ctx_.drv.labelTerm : ';', ps.copyOut);
+      std::fputc('\n', ps.copyOut);
+      ++ps.echoDepth;
+    }
+    HpglInterpret(ps, mnemonic, text_.c_str());
+    if (copy) --ps.echoDepth;
   }
 
   RunContext& ctx_;
@@ -326,4 +366,12 @@ int PlotRead(RunContext& ctx, const char* path) {
   ctx.plot.plotFile = true;
   PlotReader reader(ctx, file.get());
   return reader.Run();
+}
+
+int PlotProbe(RunContext& ctx, const char* path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) return -1;
+  PlotReader reader(ctx, file.get());
+  const int found = reader.Run(/*probe=*/true);
+  return std::ferror(file.get()) ? -1 : found;
 }

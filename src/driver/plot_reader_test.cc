@@ -1,5 +1,6 @@
 // The plot-file reader: what reaches the interpreter, seen through the
-// HP-GL copy, which holds one line per command the interpreter ran.
+// HP-GL copy, which holds one line per HP-GL command read, ended as it reads
+// back: a label by its terminator, any other command by ";".
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -79,34 +80,34 @@ TEST_F(PlotReaderTest, CommandsAsAPlotterReadsThem) {
   const std::string esc = "\033";
   const std::string raster = "OFx.ps;PD9,9;INPU";
   const Case cases[] = {
-      {"either case, no separators", "in;pu0,0;PD10,20pd30,40;", "IN\nPU0,0\nPD10,20\nPD30,40\n"},
+      {"either case, no separators", "in;pu0,0;PD10,20pd30,40;", "IN;\nPU0,0;\nPD10,20;\nPD30,40;\n"},
       {"ESC E and HP-GL/2 mode", esc + "E" + esc + "%0BIN;" + esc + "%0A" + esc + "E",
-       "IN\n"},
-      {"ESC %-1B", esc + "%-1BIN;PU1,1;", "IN\nPU1,1\n"},
+       "IN;\n"},
+      {"ESC %-1B", esc + "%-1BIN;PU1,1;", "IN;\nPU1,1;\n"},
       {"a raster block skipped by its count",
        esc + "%1B" + "IN;" + esc + "%1A" + esc + "*r1A" + esc + "*b" +
            std::to_string(raster.size()) + "W" + raster + esc + "*rC" + esc + "%1BPU;",
-       "IN\nPU\n"},
-      {"combined PCL parameters", esc + "&l1o0E" + esc + "(s0p12h10V" + esc + "%1BIN;", "IN\n"},
-      {"PCL text between escapes is no command", esc + "%1APD PU" + esc + "%1BIN;", "IN\n"},
+       "IN;\nPU;\n"},
+      {"combined PCL parameters", esc + "&l1o0E" + esc + "(s0p12h10V" + esc + "%1BIN;", "IN;\n"},
+      {"PCL text between escapes is no command", esc + "%1APD PU" + esc + "%1BIN;", "IN;\n"},
       {"transparent data by count",
-       esc + "%1A" + esc + "&p4X" + esc + "%1BPD;" + esc + "%1BIN;", "IN\n"},
-      {"device control", esc + ".(;" + esc + ".I81;;17:" + esc + ".N;19:IN;", "IN\n"},
+       esc + "%1A" + esc + "&p4X" + esc + "%1BPD;" + esc + "%1BIN;", "IN;\n"},
+      {"device control", esc + ".(;" + esc + ".I81;;17:" + esc + ".N;19:IN;", "IN;\n"},
       {"PJL lines", esc + "%-12345X@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE=HPGL2\r\nIN;",
-       "IN\n"},
-      {"PJL line in HP-GL mode", "@PJL COMMENT PD PU\nIN;", "IN\n"},
-      {"stray ETX first", "\003IN;PU1,1;", "IN\nPU1,1\n"},
+       "IN;\n"},
+      {"PJL line in HP-GL mode", "@PJL COMMENT PD PU\nIN;", "IN;\n"},
+      {"stray ETX first", "\003IN;PU1,1;", "IN;\nPU1,1;\n"},
       {"label keeps control characters", "LBab\r\ncd\016x\017\003;PU;",
-       "LBab\r\ncd\016x\017\nPU\n"},
-      {"DT with its mode", "DT#,1;LBab#PU;DT;LBc\003", "DT#,1\nLBab\nPU\nDT\nLBc\n"},
-      {"label cut by the end of the file", "LBabc", "LBabc\n"},
-      {"symbol mode takes one character", "SM*PA1,1;SM;PU;", "SM*\nPA1,1\nSM\nPU\n"},
-      {"a quoted comment is no command", "CO\"IN PD OF\";PU1,1;", "CO\"IN PD OF\"\nPU1,1\n"},
-      {"PE up to its semicolon", "PE=G\xC2\xBFOFIN\003;PU;", "PE=G\xC2\xBFOFIN\003;\nPU\n"},
+       "LBab\r\ncd\016x\017\003\nPU;\n"},
+      {"DT with its mode", "DT#,1;LBab#PU;DT;LBc\003", "DT#,1;\nLBab#\nPU;\nDT;\nLBc\003\n"},
+      {"label cut by the end of the file", "LBabc", "LBabc\003\n"},
+      {"symbol mode takes one character", "SM*PA1,1;SM;PU;", "SM*;\nPA1,1;\nSM;\nPU;\n"},
+      {"a quoted comment is no command", "CO\"IN PD OF\";PU1,1;", "CO\"IN PD OF\";\nPU1,1;\n"},
+      {"PE up to its semicolon", "PE=G\xC2\xBFOFIN\003;PU;", "PE=G\xC2\xBFOFIN\003;\nPU;\n"},
       {"PE cut by the end of the file", "PEG\xC2", "PEG\xC2;\n"},
-      {"own language is off", "$$x=5\003IF x.hgl;GA x\003PU1,1;", "PU1,1\n"},
-      {"exponent letter stays in the text", "PA1e2,3;", "PA1e2,3\n"},
-      {"lone letters are dropped", "X1PU;", "PU\n"},
+      {"own language is off", "$$x=5\003IF x.hgl;GA x\003PU1,1;", "PU1,1;\n"},
+      {"exponent letter stays in the text", "PA1e2,3;", "PA1e2,3;\n"},
+      {"lone letters are dropped", "X1PU;", "PU;\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +119,7 @@ TEST_F(PlotReaderTest, OutputFilesAreNeverOpened) {
   int count = 0;
   // OF would open "9.eps" in the working directory.
   ASSERT_FALSE(exists("9.eps"));
-  EXPECT_EQ(Run("OF9;PU1,1;", &count), "PU1,1\n");
+  EXPECT_EQ(Run("OF9;PU1,1;", &count), "PU1,1;\n");
   EXPECT_EQ(count, 2);
   EXPECT_FALSE(exists("9.eps"));
 }
@@ -127,9 +128,9 @@ TEST_F(PlotReaderTest, NoLengthLimit) {
   std::string pairs;
   for (int i = 0; i < 20000; ++i) pairs += std::to_string(i) + ",0,";
   pairs += "1,1";
-  EXPECT_EQ(Run("PD" + pairs + ";PU;"), "PD" + pairs + "\nPU\n");
+  EXPECT_EQ(Run("PD" + pairs + ";PU;"), "PD" + pairs + ";\nPU;\n");
   const std::string label(50000, 'a');
-  EXPECT_EQ(Run("LB" + label + "\003"), "LB" + label + "\n");
+  EXPECT_EQ(Run("LB" + label + "\003"), "LB" + label + "\003\n");
 }
 
 TEST_F(PlotReaderTest, UnreadableFile) {
@@ -142,7 +143,8 @@ TEST_F(PlotReaderTest, UnreadableFile) {
 
 }  // namespace
 
-// The input's kind by the name rule.
+// The input's kind by the name rule: a name typed with an extension is read
+// under that name when it exists; otherwise the command file of its stem.
 TEST(ChooseInputTest, PlotFilesByName) {
   std::string pattern = ::testing::TempDir() + "korvid_names_XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -158,16 +160,23 @@ TEST(ChooseInputTest, PlotFilesByName) {
     bool force;
     std::string path;
     bool plot;
+    bool folder;
   };
+  const std::string parent = dir.substr(0, dir.rfind('/') + 1);
+  const std::string leaf = dir.substr(dir.rfind('/') + 1);
   const Case cases[] = {
-      {dir + "/a.plt", false, dir + "/a.plt", true},   // no a.hgl
-      {dir + "/b.plt", false, dir + "/b.hgl", false},  // b.hgl wins
-      {dir + "/b.plt", true, dir + "/b.plt", true},    // -P
-      {dir + "/b.hgl", true, dir + "/b.hgl", true},    // -P on a .hgl name
-      {dir + "/c", false, dir + "/c", true},           // no extension
-      {dir + "/d.plt", false, dir + "/d.hgl", false},  // neither exists
-      {dir, false, dir.substr(0, dir.rfind('/') + 1) + dir.substr(dir.rfind('/') + 1) + ".hgl",
-       false},                                         // a directory is no plot file
+      {dir + "/a.plt", false, dir + "/a.plt", true, false},   // no a.hgl
+      {dir + "/b.plt", false, dir + "/b.plt", true, false},   // typed: b.hgl does not shadow it
+      {dir + "/b", false, dir + "/b.hgl", false, false},      // the stem's command file
+      {dir + "/b.txt", false, dir + "/b.hgl", false, false},  // b.txt does not exist
+      {dir + "/b.plt", true, dir + "/b.plt", true, false},    // -P
+      {dir + "/b.hgl", true, dir + "/b.hgl", true, false},    // -P on a .hgl name
+      {dir + "/c", false, dir + "/c", true, false},           // no extension
+      {dir + "/d.plt", false, dir + "/d.plt", true, false},   // missing, a plot file's name
+      {dir + "/d.txt", false, dir + "/d.hgl", false, false},  // missing, another name
+      {"-", false, "-", true, false},                         // standard input
+      {dir, false, parent + leaf + ".hgl", false, true},      // a directory is no plot file
+      {dir, true, dir, true, true},                           // not even with -P
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +188,7 @@ TEST(ChooseInputTest, PlotFilesByName) {
     ChooseInput(settings, paths);
     EXPECT_EQ(paths.inputPath, c.path);
     EXPECT_EQ(paths.plotFile, c.plot);
+    EXPECT_EQ(paths.folder, c.folder);
   }
   std::string cmd = "rm -rf '" + dir + "'";
   if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cleanup failed\n");

@@ -1,10 +1,14 @@
 // The program run: options, names, outputs, reading the input, final report.
-#include <cerrno>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -15,6 +19,9 @@
 namespace {
 
 constexpr double kVersion = 0.98;
+#ifndef KORVID_VERSION
+#define KORVID_VERSION "0.98"  // the build gives the project's version
+#endif
 
 void to_forward_slashes(std::string& s) {
   for (char& c : s)
@@ -28,12 +35,12 @@ std::string calendar_time_text() {
   return FormatCTime(local);
 }
 
-void define_option_macro(RunContext& ctx, const char* arg) {
+void define_option_macro(RunContext& ctx, const char* arg, bool loud) {
   std::string def(arg + 2);
   std::size_t split = def.find('=');
   if (split == std::string::npos) split = def.find('#');
   if (split == std::string::npos) {
-    ShowMsg("invalid option %s\n", arg);
+    if (loud) ShowMsg("invalid option %s\n", arg);
     return;
   }
   MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
@@ -41,12 +48,12 @@ void define_option_macro(RunContext& ctx, const char* arg) {
 
 // -r<dpi>: a whole number of dots per inch within the PNG range; anything
 // else is reported and leaves the resolution as it was.
-void set_png_resolution(RunContext& ctx, const char* arg, const char* value) {
+void set_png_resolution(RunContext& ctx, const char* arg, const char* value, bool loud) {
   char* end = nullptr;
   errno = 0;
   const long dpi = std::strtol(value, &end, 10);
   if (end == value || *end != '\0' || errno != 0 || dpi < kPngDpiMin || dpi > kPngDpiMax) {
-    ShowMsg("invalid option %s\n", arg);
+    if (loud) ShowMsg("invalid option %s\n", arg);
     return;
   }
   ctx.plot.pngDpi = static_cast<int>(dpi);
@@ -60,14 +67,233 @@ void dump_macros(RunContext& ctx) {
   std::fflush(stdout);
 }
 
-// Everything between the banner and the final report; returns the exit status.
-int run(RunContext& ctx, int argc, char** argv) {
-  NumText banner;
-  ShowMsg("%s", banner.Add("Korvid Vers. ").Fixed(kVersion, 2).Add('\n').c_str());
+// New messages of the command line and of plot files go to standard error,
+// so that standard output holds nothing but the document when it is one.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void note(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fflush(stderr);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The extension of a name (from its last "." behind the last "/" or ":").
+std::string extension_of(std::string name) {
+  std::string dir, base, ext;
+  SplitPath(name, dir, base, ext);
+  return ext;
+}
+
+// The kind an output extension chooses, by its first characters in any
+// case as OpenOutput compares them: ".ps", ".eps", ".pdf", ".svg", ".png",
+// or ".hgl" (an HP-GL copy); empty when none.
+std::string output_kind(const std::string& ext) {
+  const std::string e = lower(ext);
+  for (const char* kind : {".eps", ".hgl", ".pdf", ".svg", ".png"})
+    if (e.compare(0, 4, kind) == 0) return kind;
+  if (e.compare(0, 3, ".ps") == 0) return ".ps";
+  return "";
+}
+
+// A name that only an output can mean: "-p out.pdf" takes it as the name.
+bool looks_like_output(const char* arg) {
+  if (arg[0] == '-' || arg[0] == '\0') return false;
+  const std::string e = lower(extension_of(arg));
+  return e == ".ps" || e == ".eps" || e == ".pdf" || e == ".svg" || e == ".png";
+}
+
+// Extensions that plot files carry: a missing input of such a name is
+// reported under its own name, never as a ".hgl" file.
+bool plot_file_extension(const std::string& ext) {
+  const std::string e = lower(ext);
+  for (const char* known : {".plt", ".plo", ".hpgl", ".hpg", ".hp", ".hp2", ".gl", ".gl2",
+                            ".pcl", ".prn"})
+    if (e == known) return true;
+  return false;
+}
+
+// Takes the command line apart into `settings`; with a context, applies the
+// options that set it (-C, -D, -E, -G, -r), printing their messages when
+// `loud`. Arguments are taken left to right; the last output name wins.
+void parse_command_line(int argc, char** argv, RunSettings& settings, RunContext* ctx,
+                      bool loud) {
+  auto set_output = [&settings](const char* name, const char* ext) {
+    settings.outputName = name;
+    settings.defaultExt = ext;
+  };
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+      settings.inputNames.emplace_back(arg);
+      settings.inputName = arg;
+      continue;
+    }
+    if (arg[1] == '-') {
+      const std::string option(arg);
+      if (option == "--") {
+        optionsEnded = true;
+      } else if (option == "--help") {
+        settings.help = true;
+      } else if (option == "--version") {
+        settings.version = true;
+      } else if (option.compare(0, 9, "--output=") == 0) {
+        set_output(arg + 9, ".ps");
+      } else if (option == "--output" && i + 1 < argc) {
+        set_output(argv[++i], ".ps");
+      } else if (option == "--output") {
+        settings.refusal = "Option --output ohne Namen!\n";
+      } else {
+        settings.refusal = "Option " + option + " unbekannt (korvid --help)!\n";
+      }
+      continue;
+    }
+    const char* value = arg + 2;
+    switch (arg[1]) {
+      case 'C': {
+        unsigned flags = 0;
+        if (ctx != nullptr && std::sscanf(value, "%x", &flags) == 1) ctx->drv.debugFlags = flags;
+        break;
+      }
+      case 'D':
+        if (ctx != nullptr) define_option_macro(*ctx, arg, loud);
+        break;
+      case 'E': {
+        float contour = 0;
+        if (ctx != nullptr && std::sscanf(value, "%f", &contour) == 1)
+          ctx->drv.contourDefault = contour;
+        break;
+      }
+      case 'G':
+        if (ctx != nullptr) ctx->drv.decimalComma = 1;
+        break;
+      case 'e':
+      case 'p':
+        // "-p out.pdf": a lone -p takes a following name that only an
+        // output can mean.
+        if (*value == '\0' && i + 1 < argc && looks_like_output(argv[i + 1])) value = argv[++i];
+        set_output(value, arg[1] == 'e' ? ".eps" : ".ps");
+        break;
+      case 'o':
+        if (*value == '\0' && i + 1 < argc) value = argv[++i];
+        if (*value == '\0') settings.refusal = "Option -o ohne Namen!\n";
+        set_output(value, ".ps");
+        break;
+      case 'h':
+        settings.copyName = *value ? value : "hplog";
+        settings.copyAsked = true;
+        break;
+      case 'r':
+        if (ctx != nullptr) set_png_resolution(*ctx, arg, value, loud);
+        break;
+      case 'P':
+        settings.forcePlot = true;
+        break;
+      case 'S':
+        // The sheet of plot files' pages: a paper name, as ParsePaperChoice
+        // reads it; anything else leaves the sheets as they were.
+        if (ctx != nullptr) {
+          PaperChoice paper;
+          if (ParsePaperChoice(value, paper))
+            ctx->plot.paper = paper;
+          else if (loud)
+            std::fprintf(stderr,
+                         "invalid option %s (paper: a0 to a6, b4, b5, letter, legal, tabloid, "
+                         "ledger, ansi-a to ansi-e; then ,landscape or ,1:1)\n",
+                         arg);
+        }
+        break;
+      case 'V':
+        settings.version = true;
+        break;
+      default:
+        break;  // other options are ignored without a message
+    }
+  }
+}
+
+// One line per option; --help prints them in this order.
+struct HelpRow {
+  const char* option;
+  const char* text;
+};
+constexpr HelpRow kHelpRows[] = {
+    {"-p[NAME]", "output NAME, its extension the kind: .ps (default), .pdf, .svg, .png, .eps"},
+    {"-o NAME", "the same as -pNAME (also --output=NAME)"},
+    {"-e[NAME]", "EPS output, one file per page; NAME may hold %d for the page number"},
+    {"-h[NAME]", "also write an HP-GL copy (hplog.hgl without NAME)"},
+    {"-P", "read the input as a plot file, under its own name"},
+    {"-SPAPER", "plot files: every page on that paper, fitted (-Sa4, -Sa3,landscape) or 1:1 (-Sa4,1:1)"},
+    {"-rDPI", "resolution of PNG pages, 10 to 1200 dots per inch (150)"},
+    {"-Cxx", "debug bits, hexadecimal (1 trace, 2 definitions, 4 macro table)"},
+    {"-Dname=value", "define a macro before the input is read"},
+    {"-Enumber", "default tolerance of GL (0.001)"},
+    {"-G", "axis numbers with a decimal comma"},
+    {"-V", "print korvid's version (also --version)"},
+    {"--help", "print this help"},
+};
+
+void print_help() {
+  std::printf(
+      "usage: korvid [options] input...\n"
+      "Converts HP-GL command files (.hgl) and plot files (HP-GL, HP-GL/2) into\n"
+      "PostScript, EPS, PDF, SVG or PNG. Input \"-\" is standard input (a plot file);\n"
+      "output \"-\" is standard output (-p- PostScript, -p-.pdf PDF). Several inputs\n"
+      "are converted in turn; then -p may name a folder or an extension only\n"
+      "(-pout/, -p.pdf), and -h is refused. Values follow their letter: -pplot.pdf.\n"
+      "Options:\n");
+  for (const HelpRow& row : kHelpRows) std::printf("  %-14s %s\n", row.option, row.text);
+  std::fflush(stdout);
+}
+
+// Standard input as a file that can be read twice (the check for HP-GL,
+// then the run): an anonymous memory file, named through /proc.
+class StdinCopy {
+ public:
+  ~StdinCopy() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // The path of the copy, or empty when standard input cannot be read.
+  std::string Take() {
+    fd_ = static_cast<int>(syscall(SYS_memfd_create, "korvid-stdin", 0));
+    if (fd_ < 0) return "";
+    char chunk[1 << 16];
+    for (;;) {
+      const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return "";
+      }
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(fd_, chunk + done, static_cast<std::size_t>(n - done));
+        if (w < 0) return "";
+        done += w;
+      }
+    }
+    return "/proc/self/fd/" + std::to_string(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Everything between the banner and the final report for one input; returns
+// the exit status. `loud`: the options' own messages are printed (once per
+// command line, for the first input).
+int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, int stdoutFd) {
   MacDefine(ctx.macros, "cTime", calendar_time_text().c_str());
 
   RunSettings settings;
-  ParseArguments(ctx, argc, argv, settings);
+  parse_command_line(argc, argv, settings, &ctx, loud);
+  if (input < settings.inputNames.size()) settings.inputName = settings.inputNames[input];
   MacCloseCmdLine(ctx.macros);
   if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
 
@@ -78,12 +304,57 @@ int run(RunContext& ctx, int argc, char** argv) {
   else
     (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
 
+  const std::string& typed = settings.inputName;
+  if (paths.folder) {
+    note("File %s ist ein Ordner, keine Plotdatei!\n", typed.c_str());
+    return 1;
+  }
+  StdinCopy stdinCopy;
+  if (typed == "-") {
+    paths.inputPath = stdinCopy.Take();
+    if (paths.inputPath.empty()) {
+      note("File - nicht lesbar!\n");
+      return 1;
+    }
+  }
+  if (paths.plotFile) {
+    // Checked before any output exists: what is no plot file, or cannot be
+    // read, leaves nothing behind.
+    const int probe = PlotProbe(ctx, paths.inputPath.c_str());
+    if (probe < 0) {
+      ShowMsg("File %s nicht lesbar!\n", typed.c_str());
+      ShowMsg("HP-File %s nicht lesbar!\n", typed.c_str());
+      return 1;
+    }
+    if (probe == 0) {
+      note("File %s: kein HP-GL gefunden, keine Plotdatei!\n", typed.c_str());
+      return 1;
+    }
+  } else if (paths.toStdout) {
+    // A document on standard output cannot be taken back.
+    std::FILE* in = std::fopen(paths.inputPath.c_str(), "rb");
+    if (in == nullptr) {
+      ShowMsg("File %s nicht lesbar!\n", paths.inputPath.c_str());
+      ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
+      return 1;
+    }
+    std::fclose(in);
+  }
+
   ctx.plot.commandFiles.push_back(paths.inputPath);
   // The files these opens create are removed again if the input turns out
   // to be unreadable: a failed run leaves nothing of its own behind.
   ctx.plot.createdFiles.clear();
   ctx.plot.recordCreated = true;
-  if (OpenOutput(ctx.plot, paths.outputPath.c_str()) < 0) {
+  if (paths.toStdout) {
+    ctx.plot.stdoutName = paths.outputPath;
+    ctx.plot.stdoutFd = stdoutFd;
+  }
+  // The command line's extension counts in any case; OF's stays exact.
+  ctx.plot.kindExt = output_kind(extension_of(paths.outputPath));
+  const int opened = OpenOutput(ctx.plot, paths.outputPath.c_str());
+  ctx.plot.kindExt.clear();
+  if (opened < 0) {
     ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
     return 1;
   }
@@ -108,6 +379,51 @@ int run(RunContext& ctx, int argc, char** argv) {
   return 0;
 }
 
+// One input from the banner on: its run, its finished outputs and the
+// names of the files it wrote.
+int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdoutFd) {
+  int status = 0;
+  try {
+    status = run(ctx, argc, argv, input, input == 0, stdoutFd);
+  } catch (const RunExit& exit) {
+    status = exit.status;
+  } catch (const std::bad_alloc&) {
+    ShowMsg("Nicht genug Speicher!\n");
+    status = 1;
+  }
+  // The HP-GL copy is finished before the PostScript output, on every way out.
+  FinishCopy(ctx.plot);
+  FinishPlot(ctx.plot);
+  for (const std::string& name : ctx.plot.writtenFiles) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) note("Geschrieben: %s\n", name.c_str());
+  }
+  if (ctx.plot.stdoutRefused > 0) {
+    note("Standardausgabe: nur die erste Seite, %d weitere nicht geschrieben!\n",
+         ctx.plot.stdoutRefused);
+    status = 1;
+  }
+  return status;
+}
+
+// Why the command line cannot run, or empty; checked before the banner.
+std::string refusal(const RunSettings& settings) {
+  if (!settings.refusal.empty()) return settings.refusal;
+  std::string name = settings.outputName, dir, base, ext;
+  SplitPath(name, dir, base, ext);
+  if (!ext.empty() && output_kind(ext).empty())
+    return "Ausgabe " + settings.outputName +
+           ": unbekannte Endung (.ps .eps .pdf .svg .png)!\n";
+  if (settings.inputNames.size() > 1) {
+    if (!base.empty())
+      return "Ausgabe " + settings.outputName +
+             " nur bei einer Eingabe (mehrere: -pOrdner/ oder -p.pdf)!\n";
+    if (settings.copyAsked) return "HP-GL-Kopie -h nur bei einer Eingabe!\n";
+    for (const std::string& input : settings.inputNames)
+      if (input == "-") return "Standardeingabe - nur als einzige Eingabe!\n";
+  }
+  return "";
+}
 }  // namespace
 
 std::string FormatCTime(const std::tm& time) {
@@ -117,73 +433,34 @@ std::string FormatCTime(const std::tm& time) {
 }
 
 void ParseArguments(RunContext& ctx, int argc, char** argv, RunSettings& settings) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (arg[0] != '-') {
-      settings.inputName = arg;
-      continue;
-    }
-    const char* value = arg[1] ? arg + 2 : arg + 1;
-    switch (arg[1]) {
-      case 'C': {
-        unsigned flags = 0;
-        if (std::sscanf(value, "%x", &flags) == 1) ctx.drv.debugFlags = flags;
-        break;
-      }
-      case 'D':
-        define_option_macro(ctx, arg);
-        break;
-      case 'E': {
-        float contour = 0;
-        if (std::sscanf(value, "%f", &contour) == 1) ctx.drv.contourDefault = contour;
-        break;
-      }
-      case 'G':
-        ctx.drv.decimalComma = 1;
-        break;
-      case 'e':
-        settings.outputName = value;
-        settings.defaultExt = ".eps";
-        break;
-      case 'p':
-        settings.outputName = value;
-        settings.defaultExt = ".ps";
-        break;
-      case 'h':
-        settings.copyName = *value ? value : "hplog";
-        break;
-      case 'r':
-        set_png_resolution(ctx, arg, value);
-        break;
-      case 'P':
-        settings.forcePlot = true;
-        break;
-      case 'S':
-        // The sheet of plot files' pages: a paper name, as ParsePaperChoice reads it.
-        if (!ParsePaperChoice(value, ctx.plot.paper)) ShowMsg("invalid option %s\n", arg);
-        break;
-      default:
-        break;  // other options are ignored without a message
-    }
-  }
+  parse_command_line(argc, argv, settings, &ctx, /*loud=*/true);
 }
 
 RunPaths DerivePaths(RunSettings& settings, std::string& homeDir) {
   to_forward_slashes(settings.inputName);
   to_forward_slashes(settings.outputName);
   to_forward_slashes(settings.copyName);
+  if (settings.outputName == "/dev/stdout") settings.outputName = "-";
   RunPaths paths;
 
-  // Whatever extension was given, the file read is the ".hgl" file.
+  // Whatever extension was given, the file read is the ".hgl" file, unless
+  // ChooseInput finds a plot file.
   std::string input_base, dropped_ext;
   SplitPath(settings.inputName, homeDir, input_base, dropped_ext);
   paths.inputPath = homeDir + input_base + ".hgl";
 
   std::string out_dir, out_base, out_ext;
   SplitPath(settings.outputName, out_dir, out_base, out_ext);
-  paths.outputPath = (out_dir.empty() ? homeDir : out_dir) +
-                     (out_base.empty() ? input_base : out_base) +
-                     (out_ext.empty() ? settings.defaultExt : out_ext);
+  const std::string ext = out_ext.empty() ? settings.defaultExt : out_ext;
+  // "-" as the output's name, or standard input without one, is standard
+  // output.
+  if (out_dir.empty() && (out_base == "-" || (out_base.empty() && settings.inputName == "-"))) {
+    paths.toStdout = true;
+    paths.outputPath = "-" + ext;
+  } else {
+    paths.outputPath = (out_dir.empty() ? homeDir : out_dir) +
+                       (out_base.empty() ? input_base : out_base) + ext;
+  }
 
   // The copy name is not joined with the input's directory.
   paths.copyPath = settings.copyName;
@@ -195,16 +472,34 @@ RunPaths DerivePaths(RunSettings& settings, std::string& homeDir) {
 
 void ChooseInput(const RunSettings& settings, RunPaths& paths) {
   paths.plotFile = false;
+  paths.folder = false;
   const std::string& given = settings.inputName;
-  if (settings.forcePlot) {
+  struct stat st {};
+  const bool exists = stat(given.c_str(), &st) == 0;
+  const bool isDir = exists && S_ISDIR(st.st_mode);
+  if (given == "-" || settings.forcePlot) {
+    paths.inputPath = given;
+    paths.plotFile = true;
+    paths.folder = isDir;
+    return;
+  }
+  const std::string ext = extension_of(given);
+  // A name typed with its extension is read under that name: a plot file is
+  // never shadowed by a ".hgl" file of its stem.
+  if (exists && !isDir && !ext.empty() && lower(ext) != ".hgl" && given != paths.inputPath) {
     paths.inputPath = given;
     paths.plotFile = true;
     return;
   }
+  struct stat hgl {};
+  if (stat(paths.inputPath.c_str(), &hgl) == 0) {
+    paths.folder = S_ISDIR(hgl.st_mode);
+    return;
+  }
   if (given == paths.inputPath) return;
-  struct stat st {};
-  if (stat(paths.inputPath.c_str(), &st) == 0) return;
-  if (stat(given.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+  if (isDir) {
+    paths.folder = true;
+  } else if (exists || plot_file_extension(ext)) {
     paths.inputPath = given;
     paths.plotFile = true;
   }
@@ -229,20 +524,73 @@ void SplitPath(std::string& path, std::string& dir, std::string& base,
 int KorvidMain(RunContext& ctx, int argc, char** argv) {
   if (argc < 2) {
     ShowMsg("Aufruf: korvid <file>\n");
+    note("Optionen: korvid --help\n");
     return 0;
   }
-  ArrSetMessageSink(show_library_message);
-  int status = 0;
-  try {
-    status = run(ctx, argc, argv);
-  } catch (const RunExit& exit) {
-    status = exit.status;
-  } catch (const std::bad_alloc&) {
-    ShowMsg("Nicht genug Speicher!\n");
-    status = 1;
+  RunSettings settings;
+  parse_command_line(argc, argv, settings, nullptr, false);
+  if (settings.help) {
+    print_help();
+    return 0;
   }
-  // The HP-GL copy is finished before the PostScript output, on every way out.
-  FinishCopy(ctx.plot);
-  FinishPlot(ctx.plot);
+  if (settings.version) {
+    std::printf("korvid %s\n", KORVID_VERSION);
+    std::fflush(stdout);
+    return 0;
+  }
+  const std::string refused = refusal(settings);
+  if (!refused.empty()) {
+    note("%s", refused.c_str());
+    return 1;
+  }
+
+  // A document on standard output keeps it to itself: the console, whatever
+  // writes it, goes to standard error for the run.
+  int savedStdout = -1, documentFd = -1;
+  if (settings.inputNames.size() <= 1) {
+    RunSettings first = settings;
+    std::string home;
+    if (DerivePaths(first, home).toStdout) {
+      std::fflush(stdout);
+      savedStdout = dup(STDOUT_FILENO);
+      documentFd = dup(STDOUT_FILENO);
+      if (savedStdout < 0 || documentFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        note("Standardausgabe nicht beschreibbar!\n");
+        if (savedStdout >= 0) close(savedStdout);
+        if (documentFd >= 0) close(documentFd);
+        return 1;
+      }
+    }
+  }
+
+  ArrSetMessageSink(show_library_message);
+  NumText banner;
+  ShowMsg("%s", banner.Add("Korvid Vers. ").Fixed(kVersion, 2).Add('\n').c_str());
+  int status = 0;
+  const std::size_t inputs = settings.inputNames.empty() ? 1 : settings.inputNames.size();
+  for (std::size_t i = 0; i < inputs; ++i) {
+    // Each input is a run of its own, with the settings the caller gave.
+    std::unique_ptr<RunContext> own;
+    if (i > 0) {
+      own = std::make_unique<RunContext>();
+      own->drv.plainNamesOnly = ctx.drv.plainNamesOnly;
+      own->drv.includeFileLimit = ctx.drv.includeFileLimit;
+      own->plot.plainNamesOnly = ctx.plot.plainNamesOnly;
+      own->plot.fixedDate = ctx.plot.fixedDate;
+      own->plot.consoleOut = ctx.plot.consoleOut;
+    }
+    RunContext& run_ctx = own ? *own : ctx;
+    const int result = convert(run_ctx, argc, argv, i, documentFd);
+    if (result > status) status = result;
+    // A document taken by the run is closed with it.
+    if (!run_ctx.plot.stdoutName.empty() && run_ctx.plot.stdoutFd < 0) documentFd = -1;
+  }
+
+  if (savedStdout >= 0) {
+    std::fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+  }
+  if (documentFd >= 0) close(documentFd);
   return status;
 }

@@ -173,12 +173,25 @@ bool same_file(const char* a, const char* b) {
 // is being read: a copy or OF name that repeats the input's name must not
 // destroy the user's commands.
 std::FILE* open_output_file(PlotState& ps, const char* name) {
+  if (!ps.stdoutName.empty() && ps.stdoutName == name) {
+    // Standard output holds one document or one page; a second page file
+    // of that name has nowhere to go.
+    std::FILE* out = ps.stdoutFd >= 0 ? fdopen(ps.stdoutFd, "wb") : nullptr;
+    if (out == nullptr) ++ps.stdoutRefused;
+    ps.stdoutFd = -1;
+    return out;
+  }
   for (const std::string& input : ps.commandFiles)
     if (same_file(name, input.c_str())) return nullptr;
   struct stat st {};
   const bool existed = stat(name, &st) == 0;
   std::FILE* file = std::fopen(name, "wb");
   if (file != nullptr && !existed && ps.recordCreated) ps.createdFiles.emplace_back(name);
+  if (file != nullptr) {
+    bool known = false;
+    for (const std::string& w : ps.writtenFiles) known = known || w == name;
+    if (!known) ps.writtenFiles.emplace_back(name);
+  }
   return file;
 }
 
@@ -260,8 +273,10 @@ int OpenOutput(PlotState& ps, const char* name) {
     ps.outState = kOutOpening;
   };
 
+  // The kind: the name's own extension, or the command line's in any case.
+  const char* kindOf = ps.kindExt.empty() ? dot : ps.kindExt.c_str();
   FileKind kind = FileKind::kPdf;
-  if (std::strncmp(dot, ".eps", 4) == 0) {
+  if (std::strncmp(kindOf, ".eps", 4) == 0) {
     ps.epsMode = true;
     char first[kWorkNameMax];
     bool named = FormatEpsName(work, ps.pageNo + 1, first, sizeof first);
@@ -269,18 +284,18 @@ int OpenOutput(PlotState& ps, const char* name) {
     if (named) open_stream(ps, first, ps.psOut, ps.psBuffer);
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     if (ps.psOut == nullptr) return -1;
-  } else if (std::strncmp(dot, ".ps", 3) == 0) {
+  } else if (std::strncmp(kindOf, ".ps", 3) == 0) {
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     finish_previous();
     open_stream(ps, ps.psName, ps.psOut, ps.psBuffer);
     if (ps.psOut == nullptr) return -1;
-  } else if (std::strncmp(dot, ".hgl", 4) == 0) {
+  } else if (std::strncmp(kindOf, ".hgl", 4) == 0) {
     std::snprintf(ps.copyName, sizeof ps.copyName, "%s", work);
     close_stream(ps.copyOut, ps.copyBuffer);
     open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
-  } else if (FileKindOf(dot, kind)) {
+  } else if (FileKindOf(kindOf, kind)) {
     // PDF, SVG and PNG run through the page flow of a PostScript document;
     // SVG and PNG pages each get a file named like EPS pages.
     std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind, ps.pngDpi);

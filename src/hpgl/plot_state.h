@@ -196,6 +196,17 @@ struct PlotState {
   /// named in `createdFiles`.
   bool recordCreated = false;
   std::vector<std::string> createdFiles;
+  /// Every file opened for writing in this run, in order, each once.
+  std::vector<std::string> writtenFiles;
+  /// The command line's output name: its extension chooses the kind in any
+  /// case (".PDF"), set only while the run opens it.
+  std::string kindExt;
+  /// An output name that stands for standard output ("-.pdf"), and the
+  /// descriptor the document goes to; it is taken by the first open only.
+  std::string stdoutName;
+  int stdoutFd = -1;
+  /// Page files refused because standard output had its page already.
+  int stdoutRefused = 0;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_

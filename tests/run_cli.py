@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""End-to-end table of korvid's command line.
+
+usage: run_cli.py KORVID
+
+Every row runs the real binary in a fresh folder holding the small fixtures
+below and checks the exit status, standard output and standard error line by
+line (or, where the output is a document, its first bytes), and which files
+must and must not exist afterwards. Then the pipes: a plot file through
+standard input to a PDF that qpdf accepts and to PostScript that Ghostscript
+accepts, and the HP-GL copy of a plot file read back into the same drawing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BANNER = "Korvid Vers. 0.98"
+
+FIXTURES = {
+    # IN SP PA PD LB: 5 commands.
+    "a.plt": b"IN;SP1;PA100,100;PD500,500;LBok\x03",
+    # IN SP PA PD: 4 commands.
+    "b.plt": b"IN;SP2;PA0,0;PD300,300;",
+    # The plot file and a command file of the same stem: 6 commands and 1.
+    "gp.plt": b"in;sp1;pa10,10;pd20,20;pd30,10;pu;",
+    "gp.hgl": b"IN;",
+    # Two pages: IN SP PA PD PG PD, 6 commands.
+    "two.plt": b"IN;SP1;PA0,0;PD100,100;PG;PD200,200;",
+    # IN DT SP PA PD LB: 6 commands.
+    "cmd.hgl": b"IN;DT@;SP1;PA100,100;PD500,500;LBok@",
+    # No plot files, whatever their letters spell further on.
+    "img.png": b"\x89PNG\r\n\x1a\n\0\0\0\rIHDRIN;PD1,1;",
+    "doc.pdf": b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n",
+    "empty.plt": b"",
+    "fold/": None,
+    "outdir/": None,
+}
+
+PS, PDF, PNG, SVG = b"%!PS-Adobe", b"%PDF-", b"\x89PNG", b"<?xml"
+
+
+def wrote(*names):
+    return ["Geschrieben: " + n for n in names]
+
+
+def refusal_no_hpgl(name):
+    return ["File %s: kein HP-GL gefunden, keine Plotdatei!" % name]
+
+
+# Each row: name, arguments, standard input (a fixture or None), status,
+# standard output (a list of lines; "..." stands for any lines; bytes: the
+# document's first bytes), standard error (lines), files that must exist
+# (name, or (name, first bytes)), files that must not exist.
+ROWS = [
+    ("usage", [], None, 0, ["Aufruf: korvid <file>"], ["Optionen: korvid --help"], [], []),
+    ("help", ["--help"], None, 0,
+     ["usage: korvid [options] input...", "...", "Options:",
+      "  -p[NAME]*", "  -o NAME*", "  -e[NAME]*", "  -h[NAME]*", "  -P *", "  -SPAPER*", "  -rDPI*",
+      "  -Cxx*", "  -Dname=value*", "  -Enumber*", "  -G *", "  -V *", "  --help*"],
+     [], [], []),
+    ("help wins over an input", ["--help", "a.plt"], None, 0, ["usage: *", "..."], [], [],
+     ["a.ps"]),
+    ("version", ["--version"], None, 0, ["korvid 0.98"], [], [], []),
+    ("-V", ["-V"], None, 0, ["korvid 0.98"], [], [], []),
+    ("plot file", ["a.plt"], None, 0, [BANNER, "5 commands processed"], wrote("a.ps"),
+     [("a.ps", PS)], ["a.hgl"]),
+    ("command file", ["cmd.hgl"], None, 0, [BANNER, "6 commands processed"], wrote("cmd.ps"),
+     [("cmd.ps", PS)], []),
+    ("sheet on a named paper", ["-Sa3,landscape", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
+    ("unknown paper", ["-Sa9", "a.plt"], None, 0, [BANNER, "5 commands processed"],
+     ["invalid option -Sa9 (paper: *"] + wrote("a.ps"), [("a.ps", PS)], []),
+    ("extension in capitals", ["-pout.PDF", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("out.PDF"), [("out.PDF", PDF)], ["a.ps"]),
+    ("PS in capitals", ["-pout.PS", "cmd.hgl"], None, 0,
+     [BANNER, "6 commands processed"], wrote("out.PS"), [("out.PS", PS)], ["cmd.ps"]),
+    ("unknown extension", ["-pout.txt", "a.plt"], None, 1, [],
+     ["Ausgabe out.txt: unbekannte Endung (.ps .eps .pdf .svg .png)!"], [],
+     ["out.txt", "a.ps"]),
+    ("-p and a name", ["-p", "out.pdf", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("out.pdf"), [("out.pdf", PDF)], ["a.ps"]),
+    ("-o and a name", ["-o", "out.svg", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("out.svg"), [("out.svg", SVG)], ["a.ps"]),
+    ("--output=", ["--output=out.png", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("out.png"), [("out.png", PNG)], ["a.ps"]),
+    ("-o without a name", ["a.plt", "-o"], None, 1, [], ["Option -o ohne Namen!"], [],
+     ["a.ps"]),
+    ("unknown long option", ["--bogus", "a.plt"], None, 1, [],
+     ["Option --bogus unbekannt (korvid --help)!"], [], ["a.ps"]),
+    ("typed plot file beats the .hgl", ["gp.plt"], None, 0,
+     [BANNER, "6 commands processed"], wrote("gp.ps"), ["gp.ps"], []),
+    ("stem reads the command file", ["gp"], None, 0,
+     [BANNER, "1 commands processed"], wrote("gp.ps"), ["gp.ps"], []),
+    ("HP-GL copy of a plot file", ["-hcopy", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.ps", "copy.hgl"), ["a.ps", "copy.hgl"], []),
+    ("copy never replaces its plot file", ["-P", "-hgp.hgl", "gp.hgl"], None, 1,
+     [BANNER, "File gp.hgl nicht beschreibbar!"], wrote("gp.ps"), [("gp.hgl", b"IN;")], []),
+    ("missing plot file", ["missing.plt"], None, 1,
+     [BANNER, "File missing.plt nicht lesbar!", "HP-File missing.plt nicht lesbar!"], [],
+     [], ["missing.ps", "missing.hgl"]),
+    ("missing command file", ["missing.txt"], None, 1,
+     [BANNER, "File missing.hgl nicht lesbar!", "HP-File missing.hgl nicht lesbar!"], [],
+     [], ["missing.ps"]),
+    ("folder", ["fold"], None, 1, [BANNER], ["File fold ist ein Ordner, keine Plotdatei!"],
+     [], ["fold.ps"]),
+    ("PNG image", ["img.png"], None, 1, [BANNER], refusal_no_hpgl("img.png"), [], ["img.ps"]),
+    ("PNG image with -P", ["-P", "img.png"], None, 1, [BANNER], refusal_no_hpgl("img.png"),
+     [], ["img.ps"]),
+    ("PDF document", ["doc.pdf"], None, 1, [BANNER], refusal_no_hpgl("doc.pdf"), [],
+     ["doc.ps"]),
+    ("empty plot file", ["empty.plt"], None, 1, [BANNER], refusal_no_hpgl("empty.plt"), [],
+     ["empty.ps"]),
+    ("several inputs", ["a.plt", "b.plt"], None, 0,
+     [BANNER, "5 commands processed", "4 commands processed"], wrote("a.ps", "b.ps"),
+     ["a.ps", "b.ps"], []),
+    ("several inputs, one fails", ["a.plt", "empty.plt", "b.plt"], None, 1,
+     [BANNER, "5 commands processed", "4 commands processed"],
+     wrote("a.ps") + refusal_no_hpgl("empty.plt") + wrote("b.ps"), ["a.ps", "b.ps"],
+     ["empty.ps"]),
+    ("several inputs, one output name", ["-pall.pdf", "a.plt", "b.plt"], None, 1, [],
+     ["Ausgabe all.pdf nur bei einer Eingabe (mehrere: -pOrdner/ oder -p.pdf)!"], [],
+     ["all.pdf", "a.ps", "b.ps"]),
+    ("several inputs, one kind", ["-p.pdf", "a.plt", "b.plt"], None, 0,
+     [BANNER, "5 commands processed", "4 commands processed"], wrote("a.pdf", "b.pdf"),
+     [("a.pdf", PDF), ("b.pdf", PDF)], ["a.ps", "b.ps"]),
+    ("several inputs, one folder", ["-poutdir/", "a.plt", "b.plt"], None, 0,
+     [BANNER, "5 commands processed", "4 commands processed"],
+     wrote("outdir/a.ps", "outdir/b.ps"), ["outdir/a.ps", "outdir/b.ps"], ["a.ps"]),
+    ("several inputs, one copy", ["-h", "a.plt", "b.plt"], None, 1, [],
+     ["HP-GL-Kopie -h nur bei einer Eingabe!"], [], ["hplog.hgl", "a.ps"]),
+    ("standard input to PDF", ["-", "-p-.pdf"], "a.plt", 0, PDF,
+     [BANNER, "5 commands processed"], [], ["-.pdf", "-.ps"]),
+    ("standard input to PostScript", ["-"], "a.plt", 0, PS,
+     [BANNER, "5 commands processed"], [], ["-.ps"]),
+    ("standard input to a file", ["-", "-pin.pdf"], "a.plt", 0,
+     [BANNER, "5 commands processed"], wrote("in.pdf"), [("in.pdf", PDF)], ["-.ps"]),
+    ("plot file to standard output", ["a.plt", "-p-"], None, 0, PS,
+     [BANNER, "5 commands processed"], [], ["a.ps", "-.ps"]),
+    ("command file to standard output", ["-p-", "cmd.hgl"], None, 0, PS,
+     [BANNER, "6 commands processed"], [], ["cmd.ps", "-.ps"]),
+    ("/dev/stdout", ["-p/dev/stdout", "a.plt"], None, 0, PS,
+     [BANNER, "5 commands processed"], [], ["a.ps"]),
+    ("one page only to standard output", ["two.plt", "-p-.png"], None, 1, PNG,
+     [BANNER, "6 commands processed",
+      "Standardausgabe: nur die erste Seite, 1 weitere nicht geschrieben!"], [], ["-.png"]),
+    ("empty standard input", ["-"], "empty.plt", 1, [], [BANNER] + refusal_no_hpgl("-"),
+     [], ["-.ps"]),
+    ("standard input twice", ["-", "-"], "a.plt", 1, [],
+     ["Standardeingabe - nur als einzige Eingabe!"], [], ["-.ps"]),
+]
+
+
+def make_fixtures(work):
+    for name, data in FIXTURES.items():
+        path = os.path.join(work, name)
+        if data is None:
+            os.makedirs(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+
+
+def lines_match(expected, actual):
+    """Expected lines against actual ones: "..." matches any run of lines,
+    a trailing "*" makes a line a prefix."""
+    if not expected:
+        return not actual
+    head, rest = expected[0], expected[1:]
+    if head == "...":
+        return any(lines_match(rest, actual[i:]) for i in range(len(actual) + 1))
+    if not actual:
+        return False
+    line = actual[0]
+    ok = line.startswith(head[:-1]) if head.endswith("*") else line == head
+    return ok and lines_match(rest, actual[1:])
+
+
+def run_row(korvid, row, failures):
+    name, args, stdin, status, out, err, present, absent = row
+    work = tempfile.mkdtemp(prefix="korvid_cli_")
+    try:
+        make_fixtures(work)
+        stdin_data = b""
+        if stdin is not None:
+            stdin_data = FIXTURES[stdin]
+        proc = subprocess.run([korvid] + args, cwd=work, input=stdin_data,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        problems = []
+        if proc.returncode != status:
+            problems.append("status %d, not %d" % (proc.returncode, status))
+        if isinstance(out, bytes):
+            if not proc.stdout.startswith(out):
+                problems.append("standard output begins %r, not %r" % (proc.stdout[:16], out))
+        elif not lines_match(out, proc.stdout.decode("latin-1").splitlines()):
+            problems.append("standard output:\n" + proc.stdout.decode("latin-1"))
+        if not lines_match(err, proc.stderr.decode("latin-1").splitlines()):
+            problems.append("standard error:\n" + proc.stderr.decode("latin-1"))
+        for entry in present:
+            file, magic = (entry, b"") if isinstance(entry, str) else entry
+            path = os.path.join(work, file)
+            if not os.path.isfile(path):
+                problems.append("%s was not written" % file)
+                continue
+            with open(path, "rb") as f:
+                if not f.read(len(magic)) == magic:
+                    problems.append("%s does not begin with %r" % (file, magic))
+        for file in absent:
+            if os.path.exists(os.path.join(work, file)):
+                problems.append("%s was left behind" % file)
+        if problems:
+            failures.append("FAIL: %s (korvid %s):\n  %s" % (name, " ".join(args),
+                                                          "\n  ".join(problems)))
+    finally:
+        shutil.rmtree(work)
+
+
+def pipes_and_copy(korvid, failures, pdf):
+    work = tempfile.mkdtemp(prefix="korvid_pipe_")
+    try:
+        make_fixtures(work)
+        # A label behind its own terminator, an 8-bit byte, a second label
+        # that holds an ETX and ends at the end of the file.
+        plot = b"IN;SP1;DT#;PA100,100;LBHall\xf6 Welt#PA500,500;PD900,900;LBzwei\x03PU;"
+        with open(os.path.join(work, "label.plt"), "wb") as f:
+            f.write(plot)
+        shell = [
+            # qpdf needs a file it can seek in, so the pipe ends in one.
+            "cat a.plt | '%s' - -p-.pdf 2>/dev/null | cat > piped.pdf && qpdf --check piped.pdf"
+            " >/dev/null" % korvid,
+            "cat a.plt | '%s' - 2>/dev/null | gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage -"
+            % korvid,
+            "'%s' -hcopy label.plt 2>/dev/null >/dev/null && '%s' -P -pback.ps copy.hgl"
+            " 2>/dev/null >/dev/null" % (korvid, korvid),
+        ]
+        if not pdf:
+            shell.pop(0)
+        for command in shell:
+            proc = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=work,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+            if proc.returncode != 0 or proc.stdout.strip():
+                failures.append("FAIL: %s:\n%s" % (command, proc.stdout.decode("latin-1")))
+
+        def page(name):
+            with open(os.path.join(work, name), "rb") as f:
+                return [l for l in f.read().split(b"\n") if not l.startswith(b"%%CreationDate")
+                        and not l.startswith(b"%%Title")]
+        with open(os.path.join(work, "copy.hgl"), "rb") as f:
+            copy = f.read()
+        for line in (b"LBHall\xf6 Welt#\n", b"LBzwei\x03PU;#\n", b"DT#;\n"):
+            if line not in copy:
+                failures.append("FAIL: the HP-GL copy lacks %r:\n%r" % (line, copy))
+        if page("label.ps") != page("back.ps"):
+            failures.append("FAIL: the HP-GL copy of label.plt draws another page")
+    finally:
+        shutil.rmtree(work)
+
+
+def has_cairo(korvid):
+    """Whether this korvid writes PDF, SVG and PNG (a build with cairo)."""
+    work = tempfile.mkdtemp(prefix="korvid_cli_")
+    try:
+        make_fixtures(work)
+        proc = subprocess.run([korvid, "-pt.pdf", "a.plt"], cwd=work, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        return b"ohne cairo" not in proc.stdout
+    finally:
+        shutil.rmtree(work)
+
+
+def needs_cairo(row):
+    kinds = (".pdf", ".svg", ".png")
+    return any(a.lower().endswith(kinds) for a in row[1]) and row[3] == 0
+
+
+def main():
+    korvid = os.path.realpath(sys.argv[1])
+    failures = []
+    cairo = has_cairo(korvid)
+    rows = [row for row in ROWS if cairo or not needs_cairo(row)]
+    for row in rows:
+        run_row(korvid, row, failures)
+    pipes_and_copy(korvid, failures, cairo and shutil.which("qpdf") is not None)
+    for failure in failures:
+        print(failure)
+    if failures:
+        return 1
+    print("ok: %d command lines, pipes and the HP-GL copy%s"
+          % (len(rows), "" if cairo else " (no PDF, SVG, PNG: built without cairo)"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
