@@ -99,6 +99,7 @@ void HpglEP(PlotState& ps, const char* text) {
 // Edge rectangle, relative to the current point; the current point stays.
 void HpglER(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "ER", text);
+  if (PolyRefuses(ps, "ER")) return;
   float dx = 0, dy = 0;
   if (!read_sides(frame.text(), dx, dy)) return;
   if (ps.relMode) {
@@ -196,12 +197,14 @@ void HpglPM(PlotState& ps, const char* text) {
     ps.polyMode = true;
     ps.geom.polyAtX = ps.userX;
     ps.geom.polyAtY = ps.userY;
+    PolyBegin(ps);
     // With no path open the area starts at the pen; an open path supplies
     // the PostScript current point instead.
     ps.polyCount = 0;
     if (ps.pathState == 0) poly_append(ps, ps.penX, ps.penY, kOpMoveTo);
   } else if (n == 1 && ps.polyCount < kPolyMax) {
     poly_append(ps, 0, 0, kOpSubEnd);
+    PolyCloseSub(ps);
   } else {
     ps.polyMode = false;
   }
@@ -210,6 +213,7 @@ void HpglPM(PlotState& ps, const char* text) {
 // Fill rectangle, relative to the current point; always an absolute outline.
 void HpglRR(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "RR", text);
+  if (PolyRefuses(ps, "RR")) return;
   float dx = 0, dy = 0;
   if (!read_sides(frame.text(), dx, dy)) return;
   absolute_rectangle(ps, dx, dy);

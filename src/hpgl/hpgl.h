@@ -3,6 +3,7 @@
 #define KORVID_HPGL_HPGL_H_
 
 #include <cstdio>
+#include <string>
 
 #include "render/num_format.h"
 #include "hpgl/plot_state.h"
@@ -45,6 +46,12 @@ void PlotQuery(const PlotState& ps, const char* name, int& value);
 void PlotQuery(const PlotState& ps, const char* name, std::FILE*& value);
 /// Plotter units per user unit in x and y (the "Fx" and "Fy" values).
 void PlotScale(const PlotState& ps, float& fx, float& fy);
+
+/// The console line that names what a plot file asked for and the page does
+/// not show, each mnemonic with its count, alphabetically
+/// ("Commands not drawn: LM 2, XY 1" and a line feed); empty when there is
+/// nothing to name.
+std::string PlotNotDrawnLine(const PlotState& ps);
 
 /// True while a page is open on an output, PostScript or another kind.
 bool PlotPageOpen(const PlotState& ps);
