@@ -152,7 +152,7 @@ TEST(PolygonPen, WhereShapesStart) {
 // A fill of a KiCad pad is the disc alone: the pen-up move before it is no
 // edge of the area.
 TEST(PolygonPen, PadFillIsTheDisc) {
-  plot_test::TestPlot plot;
+  plot_test::TestPlot plot(/*copy=*/true);
   PlotState& ps = plot.ps;
   ps.plotFile = true;
   plot_test::Exec(ps, {"IN", "SP1", "PU", "PA 5034,6216", "PM0", "PA 5004,6216", "CI 30",
@@ -164,6 +164,8 @@ TEST(PolygonPen, PadFillIsTheDisc) {
   EXPECT_EQ(lines[2], "closepath");
   EXPECT_EQ(lines[3], "356.74 440.50 moveto");  // 5034: the disc's edge
   plot.Finish();
+  // The copy holds the circle as the file gave it, so that it replays so.
+  EXPECT_NE(plot.Copy().find("\nPA 5004,6216\nCI 30\nPM2\n"), std::string::npos) << plot.Copy();
 }
 
 TEST(PolygonPen, FullBufferEndsTheCircle) {
