@@ -27,6 +27,9 @@ inline int Run(RunContext& ctx) {
 // never names a file of its own, into out.ps and copy.hgl.
 inline int RunPlotFile(RunContext& ctx) {
   ctx.drv.plainNamesOnly = true;
+  // The line of what was not drawn is still made, but not written: at
+  // thousands of runs a second it would bury the fuzzer's own report.
+  ctx.drv.notDrawnOut = nullptr;
   ctx.plot.plainNamesOnly = true;
   char arg0[] = "korvid", arg1[] = "-P", arg2[] = "-pout.ps", arg3[] = "-hcopy.hgl",
        arg4[] = "in.plt";

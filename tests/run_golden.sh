@@ -6,7 +6,9 @@
 # usage: run_golden.sh KORVID CASE_DIR
 #
 # A case folder holds its input files, an optional `cmd` file with the
-# arguments (default: in.hgl) and expected/ with `stdout`, `status` and each
+# arguments (default: in.hgl) and expected/ with `stdout`, `status`, an
+# optional `stderr` (without it standard error must stay empty, but for the
+# lines naming the files written) and each
 # output file. A line "@@name" in an expected file stands for the lines of
 # tests/golden/_common/name. The creation date of PostScript headers is masked.
 # An optional `absent` file lists output names that must not exist afterwards.
@@ -28,8 +30,11 @@ fi
 args=(in.hgl)
 if [ -f "$case_dir/cmd" ]; then read -r -a args < "$case_dir/cmd"; fi
 
-(cd "$work" && "$korvid" "${args[@]}" > "$work/.stdout" </dev/null)
+(cd "$work" && "$korvid" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr.all" </dev/null)
 echo $? > "$work/.status"
+# The lines naming each file written are checked by the command-line table
+# (tests/run_cli.py); a case compares the rest.
+grep -v '^Geschrieben: ' "$work/.stderr.all" > "$work/.stderr" || true
 
 expand() {  # expands @@name lines, recursively
   local line
@@ -62,9 +67,17 @@ compare() {  # compare EXPECTED ACTUAL
 
 compare "$case_dir/expected/status" "$work/.status" status
 compare "$case_dir/expected/stdout" "$work/.stdout" stdout
+# Standard error is compared when the case names it, and must be empty
+# otherwise.
+if [ -f "$case_dir/expected/stderr" ]; then
+  compare "$case_dir/expected/stderr" "$work/.stderr" stderr
+elif [ -s "$work/.stderr" ]; then
+  echo "FAIL: unexpected standard error:"; head -20 "$work/.stderr" | cat -A | cut -c1-200
+  failed=1
+fi
 while IFS= read -r -d '' exp; do
   rel=${exp#"$case_dir/expected/"}
-  case "$rel" in stdout|status) continue ;; esac
+  case "$rel" in stdout|stderr|status) continue ;; esac
   compare "$exp" "$work/$rel" "$rel"
 done < <(find "$case_dir/expected" -type f -print0)
 

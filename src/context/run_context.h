@@ -38,6 +38,9 @@ struct DriverState {
   /// Files named by commands (IF, GI, GR) must lie in the working directory;
   /// set for in-process fuzzing, where a command must not reach other files.
   bool plainNamesOnly = false;
+  /// Where a plot file's last line, what its page does not show, goes;
+  /// none: not written.
+  std::FILE* notDrawnOut = stderr;
 };
 
 /// Everything one conversion owns; a test can build one and run a whole

@@ -375,6 +375,15 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
     return 1;
   }
   ShowMsg("%d commands processed\n", count);
+  // A plot file names once what its page lacks, on standard error: the
+  // console of command files stays as it is.
+  if (paths.plotFile) {
+    const std::string notDrawn = PlotNotDrawnLine(ctx.plot);
+    if (!notDrawn.empty() && ctx.drv.notDrawnOut != nullptr) {
+      std::fputs(notDrawn.c_str(), ctx.drv.notDrawnOut);
+      std::fflush(ctx.drv.notDrawnOut);
+    }
+  }
   if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
   return 0;
 }

@@ -119,10 +119,7 @@ void three_point_arc(PlotState& ps, const char* text, bool relative) {
   const double r = std::hypot(ux, uy);
   arc_from_pen(ps, cx, cy, sweep, chord_angle(ps, chordGiven, chord, r));
   // The end as given, not as the chords' arithmetic left it.
-  if (ps.polyMode) {
-    ps.geom.polyAtX = ex;
-    ps.geom.polyAtY = ey;
-  }
+  if (ps.polyMode) PolyPenTo(ps, ex, ey, ps.penDown);
 }
 
 // Cubic Bezier curves, three points each (absolute, or relative to the
@@ -235,8 +232,7 @@ void GeomPenTo(PlotState& ps, double x, double y) {
   if (!is_finite(px) || !is_finite(py)) return;
   if (ps.polyMode) {
     if (PolyAppend(ps, px, py, ps.penDown ? kOpLineTo : kOpMoveTo)) {
-      ps.geom.polyAtX = x;
-      ps.geom.polyAtY = y;
+      PolyPenTo(ps, x, y, ps.penDown);
     }
     return;
   }
@@ -305,24 +301,28 @@ void HpglBR(PlotState& ps, const char* text) {
 // Edge wedge: the outline of a pie slice around the current point.
 void HpglEW(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EW", text);
+  if (PolyRefuses(ps, "EW")) return;
   if (wedge_outline(ps, frame.text())) HpglEP(ps, "");
 }
 
 // Fill wedge: the pie slice filled as FP fills.
 void HpglWG(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "WG", text);
+  if (PolyRefuses(ps, "WG")) return;
   if (wedge_outline(ps, frame.text())) HpglFP(ps, "");
 }
 
 // Edge rectangle to an absolute corner.
 void HpglEA(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "EA", text);
+  if (PolyRefuses(ps, "EA")) return;
   if (corner_rectangle(ps, frame.text())) HpglEP(ps, "");
 }
 
 // Fill rectangle to an absolute corner.
 void HpglRA(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "RA", text);
+  if (PolyRefuses(ps, "RA")) return;
   if (corner_rectangle(ps, frame.text())) HpglFP(ps, "");
 }
 

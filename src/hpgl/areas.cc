@@ -86,6 +86,7 @@ void HpglEP(PlotState& ps, const char* text) {
 // Edge rectangle, relative to the current point; the current point stays.
 void HpglER(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "ER", text);
+  if (PolyRefuses(ps, "ER")) return;
   float dx = 0, dy = 0;
   if (!read_sides(frame.text(), dx, dy)) return;
   if (ps.relMode) {
@@ -183,12 +184,14 @@ void HpglPM(PlotState& ps, const char* text) {
     ps.polyMode = true;
     ps.geom.polyAtX = ps.userX;
     ps.geom.polyAtY = ps.userY;
+    PolyBegin(ps);
     // With no path open the area starts at the pen; an open path supplies
     // the PostScript current point instead.
     ps.polyCount = 0;
     if (ps.pathState == 0) PolyAppend(ps, ps.penX, ps.penY, kOpMoveTo);
   } else if (n == 1 && ps.polyCount < kPolyMax) {
     PolyAppend(ps, 0, 0, kOpSubEnd);
+    PolyCloseSub(ps);
   } else {
     ps.polyMode = false;
   }
@@ -197,6 +200,7 @@ void HpglPM(PlotState& ps, const char* text) {
 // Fill rectangle, relative to the current point; always an absolute outline.
 void HpglRR(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "RR", text);
+  if (PolyRefuses(ps, "RR")) return;
   float dx = 0, dy = 0;
   if (!read_sides(frame.text(), dx, dy)) return;
   absolute_rectangle(ps, dx, dy);

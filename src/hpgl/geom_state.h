@@ -22,6 +22,12 @@ struct PlotGeom {
   /// Where the pen stands while polygon mode records (user units): PU and
   /// PD do not move the current point then, but arcs start from here.
   double polyAtX = 0, polyAtY = 0;
+  /// Plot files: the subpolygon being recorded begins at (subStartX,
+  /// subStartY), user units; `subDrawn` once a line was recorded since;
+  /// `subNext` when the next point begins a new one (after PM1 or a circle).
+  double subStartX = 0, subStartY = 0;
+  bool subDrawn = false;
+  bool subNext = false;
 
   // --- Ticks ---------------------------------------------------------------
   float tickPlus = 0.5f;   ///< TL: up or right, % of the P1-P2 extent across the tick

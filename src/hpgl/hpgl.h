@@ -47,6 +47,12 @@ void PlotQuery(const PlotState& ps, const char* name, std::FILE*& value);
 /// Plotter units per user unit in x and y (the "Fx" and "Fy" values).
 void PlotScale(const PlotState& ps, float& fx, float& fy);
 
+/// The console line that names what a plot file asked for and the page does
+/// not show, each mnemonic with its count, alphabetically
+/// ("Commands not drawn: LM 2, XY 1" and a line feed); empty when there is
+/// nothing to name.
+std::string PlotNotDrawnLine(const PlotState& ps);
+
 /// True while a page is open on an output, PostScript or another kind.
 bool PlotPageOpen(const PlotState& ps);
 /// Writes what cell rasters need into the page in progress (PostScript

@@ -271,4 +271,31 @@ void GeomPlotFileFill(PlotState& ps, const char* text);
 /// Writes the polygon buffer as FP (fill) or EP draws it.
 void PolyOutline(PlotState& ps, bool fill);
 
+// --- The pen in a plot file's polygon mode (polygon_pen.cc) ------------------
+// A plotter's pen goes where polygon mode records it. A pen-up move begins
+// a new subpolygon there, as the first point after PM1 or after a circle
+// does; CI, arcs and curves start from the pen.
+
+/// The pen reached the user point (x, y) by an entry just recorded in
+/// polygon mode, drawn (a line) or moved. Command files only keep the place.
+void PolyPenTo(PlotState& ps, double x, double y, bool drawn);
+/// True when the next point of a plot file's polygon begins a subpolygon
+/// after a closed one: a relative entry must be recorded as absolute there,
+/// since the outline's current point is then not the pen's.
+[[nodiscard]] bool PolyStartsAnew(const PlotState& ps);
+/// PM0 of a plot file: the first subpolygon begins at the pen.
+void PolyBegin(PlotState& ps);
+/// PM1 of a plot file: an open subpolygon with lines is closed, which takes
+/// the pen back to its first point; the next point begins a new one.
+void PolyCloseSub(PlotState& ps);
+/// CI in a plot file's polygon mode: a circle of radius r (user units) as a
+/// subpolygon of its own around the pen.
+void PolyCircle(PlotState& ps, double r);
+/// Rectangles and wedges in a plot file's polygon mode: a plotter ignores
+/// them there (they fill the buffer themselves). True when `mnemonic` is
+/// to be ignored; it is then counted as not drawn.
+[[nodiscard]] bool PolyRefuses(PlotState& ps, const char* mnemonic);
+/// Counts a command of a plot file that the page does not show.
+void PlotNotDrawn(PlotState& ps, const char* mnemonic);
+
 #endif  // KORVID_HPGL_HPGL_INTERNAL_H_

@@ -263,9 +263,26 @@ HpglHandler HpglFind(const char* mnemonic) {
   return kCommandIndex.Find(mnemonic);
 }
 
+namespace {
+
+// Commands that a plot file's page would show and korvid accepts without
+// that effect: merge control, raster fill patterns, screened vectors.
+bool ignored_on_page(const char* mnemonic) {
+  const char a = mnemonic[0], b = mnemonic[1];
+  return (a == 'M' && b == 'C') || (a == 'R' && b == 'F') || (a == 'S' && b == 'V');
+}
+
+}  // namespace
+
 int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {
-  // Unknown mnemonics are ignored; the interpreter never ends the run.
+  // Unknown mnemonics are ignored; the interpreter never ends the run. A
+  // plot file counts them, and what it accepts without drawing, for the
+  // run's last line.
   HpglHandler handler = HpglFind(mnemonic);
+  if (ps.plotFile && mnemonic != nullptr &&
+      (handler == nullptr || ignored_on_page(mnemonic))) {
+    PlotNotDrawn(ps, mnemonic);
+  }
   if (handler != nullptr) handler(ps, text != nullptr ? text : "");
   return 0;
 }

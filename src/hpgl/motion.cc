@@ -99,13 +99,16 @@ void PlotPenDown(PlotState& ps, PairSource& pairs) {
     const double px = rel ? ps.ptPerX * x : MapX(ps, x);
     const double py = rel ? ps.ptPerY * y : MapY(ps, y);
     if (ps.polyMode) {
+      const double ux = rel ? ps.geom.polyAtX + x : x;
+      const double uy = rel ? ps.geom.polyAtY + y : y;
+      const bool anew = rel && PolyStartsAnew(ps);
       // A full buffer ends the command; pen and path stay as they were.
-      if (!PolyAppend(ps, static_cast<float>(px), static_cast<float>(py),
-                       rel ? kOpRLineTo : kOpLineTo)) {
+      if (!PolyAppend(ps, static_cast<float>(anew ? MapX(ps, ux) : px),
+                       static_cast<float>(anew ? MapY(ps, uy) : py),
+                       rel && !anew ? kOpRLineTo : kOpLineTo)) {
         return;
       }
-      ps.geom.polyAtX = rel ? ps.geom.polyAtX + x : x;
-      ps.geom.polyAtY = rel ? ps.geom.polyAtY + y : y;
+      PolyPenTo(ps, ux, uy, /*drawn=*/true);
       continue;
     }
     Canvas(ps).Point(op, px, py, 4);
@@ -141,9 +144,15 @@ void PlotPenUp(PlotState& ps, FloatPairSource& pairs) {
     const float px = rel ? ps.ptPerX * x : static_cast<float>(MapX(ps, x));
     const float py = rel ? ps.ptPerY * y : static_cast<float>(MapY(ps, y));
     if (ps.polyMode) {
-      if (!PolyAppend(ps, px, py, rel ? kOpRMoveTo : kOpMoveTo)) return;
-      ps.geom.polyAtX = rel ? ps.geom.polyAtX + x : x;
-      ps.geom.polyAtY = rel ? ps.geom.polyAtY + y : y;
+      const double ux = rel ? ps.geom.polyAtX + x : x;
+      const double uy = rel ? ps.geom.polyAtY + y : y;
+      const bool anew = rel && PolyStartsAnew(ps);
+      if (!PolyAppend(ps, anew ? static_cast<float>(MapX(ps, ux)) : px,
+                       anew ? static_cast<float>(MapY(ps, uy)) : py,
+                       rel && !anew ? kOpRMoveTo : kOpMoveTo)) {
+        return;
+      }
+      PolyPenTo(ps, ux, uy, /*drawn=*/false);
       continue;
     }
     Canvas(ps).Point(rel ? PathOp::kRMoveTo : PathOp::kMoveTo, px, py, 4);
@@ -213,6 +222,14 @@ void HpglPR(PlotState& ps, const char* text) {
 // Circle around the current point in 5-degree chords, drawn through PU and PD
 // texts so that each step reaches the HP-GL copy as a command of its own.
 void HpglCI(PlotState& ps, const char* text) {
+  if (ps.plotFile && ps.polyMode) {
+    // A plotter records the circle as a subpolygon of its own around the
+    // pen; its copy line replays it so.
+    HandlerFrame frame(ps, "CI", text);
+    float r = 0;
+    if (ScanLeadingFloat(frame.text(), r)) PolyCircle(ps, r);
+    return;
+  }
   HandlerFrame frame(ps, "CI", text, FrameKind::kPlain);
   float r = 0;
   if (!ScanLeadingFloat(frame.text(), r)) return;

@@ -3,6 +3,7 @@
 #ifndef KORVID_HPGL_PLOT_STATE_H_
 #define KORVID_HPGL_PLOT_STATE_H_
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -184,6 +185,10 @@ struct PlotState {
   /// The input is a plot file written by another program: where a plotter
   /// and korvid's command files differ, the interpreter acts as the plotter.
   bool plotFile = false;
+  /// Plot files: how often each mnemonic (two capitals, 26 x 26, "AA" first)
+  /// was read without showing on the page: unknown, accepted without an
+  /// effect that the page would show, or ignored where it stood.
+  std::array<int, 26 * 26> notDrawn{};
   /// HP-GL/2 geometry and set-up state (geom_state.h).
   PlotGeom geom;
   /// Output names must lie in the working directory; set for in-process

@@ -209,7 +209,8 @@ void HpglAD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "AD", text);
   if (ps.plotFile) note_symbol_set(ps, 1, frame.text());
   const int entry = define_slot(ps, 1, frame.text());
-  if (entry >= 0 && ps.consoleOut != nullptr) {
+  // The report is a command file's; a plot file's console stays quiet.
+  if (entry >= 0 && !ps.plotFile && ps.consoleOut != nullptr) {
     std::fprintf(ps.consoleOut, "Alternate Font = %d\n", entry);
     std::fflush(ps.consoleOut);
   }

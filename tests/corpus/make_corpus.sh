@@ -178,6 +178,16 @@ if command -v python3 >/dev/null 2>&1; then
   python3 "$HERE/make_pe.py" --corpus "$d"
 fi
 
+# --- A KiCad-like copper plot: round pads as CI in polygon mode ----------
+# (make_kicad.py writes its own SVG of the drawing as it is meant into ref/.)
+if command -v python3 >/dev/null 2>&1; then
+  d="$OUT/kicad"; mkdir -p "$d"
+  python3 "$HERE/make_kicad.py" "$d"
+  if have hp2xx; then
+    (cd "$d/ref" && hp2xx -q -m eps -f board-F_Cu.eps ../board-F_Cu.plt >/dev/null 2>&1)
+  fi
+fi
+
 echo "corpus in $OUT:"
 for p in "$OUT"/*/; do
   n=$(find "$p" -maxdepth 1 -type f | wc -l)
