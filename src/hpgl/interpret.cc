@@ -113,6 +113,7 @@ constexpr CommandRow kCommands[] = {
     {"SV", HpglAccept<'S', 'V'>},
     {"TL", HpglTL},
     {"TR", HpglTR},
+    {"UC", HpglUC},
     {"UL", HpglUL},
     {"VS", HpglAccept<'V', 'S'>},
     {"WG", HpglWG},
@@ -120,7 +121,7 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 99, "the interpreter knows 99 commands");
+static_assert(std::size(kCommands) == 100, "the interpreter knows 100 commands");
 
 // Handlers by mnemonic, one slot per pair of capitals, so a lookup costs one
 // index instead of a walk through the table.

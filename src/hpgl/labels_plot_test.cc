@@ -18,6 +18,8 @@ struct TextCase {
 };
 
 // As plot_test::ExpectDrawCases, with the kind of input chosen per case.
+// Plot-file cases choose proportional fonts (SD and AD 2,1), which keep the
+// PostScript faces; labels_stroke_test.cc letters with the stroke font.
 void ExpectTextCases(const std::vector<TextCase>& cases) {
   plot_test::ScratchDir dir;
   std::vector<std::string> files;
@@ -29,6 +31,7 @@ void ExpectTextCases(const std::vector<TextCase>& cases) {
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
     plot_test::Exec(ps, c.setup);
+    if (c.plotFile) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
     EXPECT_EQ(plot_test::Capture(ps, c.commands), c.expected);
     EXPECT_EQ(ps.echoDepth, 0);
     FinishPlot(ps);
