@@ -217,6 +217,11 @@ TEST(TextPlot, BufferAndSymbols) {
            symbol + "141.7320 70.8660 moveto\n"},
       {"SM at PA and PR points", false, Page({"PU 0,0"}), {"SM*", "PR 1000,0"},
        "70.8660 0.0000 rmoveto\n" + symbol + "70.8660 0.0000 moveto\n"},
+      // A plot file's symbols turn with the labels: DI 0,1 is atan(1, 0).
+      {"SM turns with DI in a plot file", true, Page({"DI 0,1"}), {"SM*", "PU 1000,1000"},
+       "70.8660 70.8660 moveto\n/Courier findfont 20 scalefont setfont\n"
+       "gsave currentpoint translate 1.0 0.0 atan rotate\n" + symbol.substr(0, symbol.size() - 1) +
+           "grestore\n70.8660 70.8660 moveto\n"},
       {"SM alone ends it", false, Page(), {"SM*", "SM", "PU 1000,1000"}, "70.8660 70.8660 moveto\n"},
       {"SM; ends it", false, Page(), {"SM*", "SM;", "PU 1000,1000"}, "70.8660 70.8660 moveto\n"},
       {"no symbols in polygon mode", false, Page({"PU 0,0", "SM*", "PM0"}), {"PD 1000,1000"}, ""},
