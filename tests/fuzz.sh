@@ -67,6 +67,8 @@ seeds() {  # seeds TARGET DIR: fills DIR with the target's seed inputs
       # seed it, so that every run starts alike.
       find tests/golden examples \( -name '*.plt' -o -name '*.prn' -o -name '*.hgl' \) \
         -size -64k -exec cp --backup=numbered {} "$dir/" \;
+      # Lettering: UC glyphs, symbols, turned, slanted and centred labels.
+      printf 'IN;SP1;SC0,639,0,479;SR0.84,1.8;PU100,100;UC99,0.7,1,-99,0,5,99,0,-5,1,-1,1,0,1,1;LBs\003DI0,1;SL0.3;SMA;PU200,200;PD300,300;SM;LO15;ES0.5;CP2,1;CS14;LB\344\016B\017\r\nC\010D\003SD2,1;LBp\003' > "$dir/lettering.plt"
       # FUZZ_PLOT_SEEDS: a folder of further plot files (tests/corpus makes one).
       if [ -n "${FUZZ_PLOT_SEEDS:-}" ]; then
         find "$FUZZ_PLOT_SEEDS" -type f -size -64k -exec cp --backup=numbered {} "$dir/" \;

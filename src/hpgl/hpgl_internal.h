@@ -74,6 +74,7 @@ void HpglSR(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSS(PlotState& ps, const char* text);  // text.cc
 void HpglTL(PlotState& ps, const char* text);  // arcs.cc
 void HpglTR(PlotState& ps, const char* text);  // setup.cc
+void HpglUC(PlotState& ps, const char* text);  // labels_stroke.cc
 void HpglUL(PlotState& ps, const char* text);  // lines.cc
 void HpglWG(PlotState& ps, const char* text);  // arcs.cc
 void HpglWU(PlotState& ps, const char* text);  // lines.cc

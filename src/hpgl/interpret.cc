@@ -114,6 +114,7 @@ constexpr CommandRow kCommands[] = {
     {"SV", HpglAccept<'S', 'V'>},
     {"TL", HpglTL},
     {"TR", HpglTR},
+    {"UC", HpglUC},
     {"UL", HpglUL},
     {"VS", HpglAccept<'V', 'S'>},
     {"WG", HpglWG},
@@ -121,7 +122,7 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 99, "the interpreter knows 99 commands");
+static_assert(std::size(kCommands) == 100, "the interpreter knows 100 commands");
 
 constexpr MnemonicIndex<HpglHandler> kCommandIndex(kCommands);
 

@@ -117,6 +117,7 @@ void PlotTextReset(PlotState& ps) {
   ps.textPath = 0;
   ps.charSet[0] = ps.charSet[1] = kSetRoman8;
   ps.activeSet = 0;
+  ps.proportional[0] = ps.proportional[1] = false;
   ps.labelTerm = '\3';
   ps.termPrinted = false;
   ps.labelBuffer.clear();
@@ -124,6 +125,10 @@ void PlotTextReset(PlotState& ps) {
 }
 
 void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
+  if (mapped && PlotStrokeLabels(ps)) {
+    DrawStrokeLabel(ps, text);
+    return;
+  }
   std::string bytes = text;
   if (mapped && ps.termPrinted) bytes += ps.labelTerm;
   if (ps.pathState == 2) {
@@ -244,17 +249,25 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
 
 void PlotSymbolAt(PlotState& ps) {
   if (ps.symbolChar == 0 || ps.polyMode) return;
+  if (PlotStrokeLabels(ps)) {
+    StrokeSymbolAt(ps);
+    return;
+  }
   const auto c = static_cast<unsigned char>(ps.symbolChar);
   char symbol[2] = {ps.symbolChar, '\0'};
   double size = ps.fontSize;
+  LabelPlacement place;
   if (ps.plotFile) {
+    // Symbols turn and lean with the labels.
+    place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
+    if (place.turned) TurnOperands(ps, place.rise, place.run);
+    place.slant = ps.slant;
     symbol[0] = static_cast<char>(LabelCodeInSet(ps.charSet[ps.activeSet & 1], c));
     if (symbol[0] == '\0') return;
     EnsureLabelFont(ps, ps.activeSet);
     size = LabelSizePt(ps);
   }
   // Centred on the point: half the width back, half the label height down.
-  LabelPlacement place;
   place.placed = true;
   place.dyWritten = true;
   place.dy = -0.5 * size * kLabelHeightPerPt;

@@ -18,6 +18,8 @@ struct TextCase {
 };
 
 // As plot_test::ExpectDrawCases, with the kind of input chosen per case.
+// Plot-file cases choose proportional fonts (SD and AD 2,1), which keep the
+// PostScript faces; labels_stroke_test.cc letters with the stroke font.
 void ExpectTextCases(const std::vector<TextCase>& cases) {
   plot_test::ScratchDir dir;
   std::vector<std::string> files;
@@ -30,6 +32,7 @@ void ExpectTextCases(const std::vector<TextCase>& cases) {
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
     plot_test::Exec(ps, c.setup);
+    if (c.plotFile) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
     EXPECT_EQ(plot_test::Capture(ps, c.commands), c.expected);
     EXPECT_EQ(ps.echoDepth, 0);
     FinishPlot(ps);
@@ -215,6 +218,11 @@ TEST(TextPlot, BufferAndSymbols) {
            symbol + "141.7320 70.8660 moveto\n"},
       {"SM at PA and PR points", false, Page({"PU 0,0"}), {"SM*", "PR 1000,0"},
        "70.8660 0.0000 rmoveto\n" + symbol + "70.8660 0.0000 moveto\n"},
+      // A plot file's symbols turn with the labels: DI 0,1 is atan(1, 0).
+      {"SM turns with DI in a plot file", true, Page({"DI 0,1"}), {"SM*", "PU 1000,1000"},
+       "70.8660 70.8660 moveto\n/Courier findfont 20 scalefont setfont\n"
+       "gsave currentpoint translate 1.0 0.0 atan rotate\n" + symbol.substr(0, symbol.size() - 1) +
+           "grestore\n70.8660 70.8660 moveto\n"},
       {"SM alone ends it", false, Page(), {"SM*", "SM", "PU 1000,1000"}, "70.8660 70.8660 moveto\n"},
       {"SM; ends it", false, Page(), {"SM*", "SM;", "PU 1000,1000"}, "70.8660 70.8660 moveto\n"},
       {"no symbols in polygon mode", false, Page({"PU 0,0", "SM*", "PM0"}), {"PD 1000,1000"}, ""},

@@ -170,6 +170,7 @@ struct PlotState {
   int textPath = 0;                   ///< DV: 0 right, 1 down, 2 left, 3 up
   int charSet[2] = {kSetRoman8, kSetRoman8};  ///< standard (CS) and alternate (CA) set
   int activeSet = 0;                  ///< plot files: 0 standard, 1 alternate set in use
+  bool proportional[2] = {false, false};  ///< plot files: SD, AD chose spacing 1
   char labelTerm = 3;                 ///< plot files: the DT terminator
   bool termPrinted = false;           ///< plot files: DT mode 0, the terminator is shown
   std::string labelBuffer;            ///< BL text, control characters kept

@@ -190,8 +190,8 @@ void TextStart(PlotState& ps) {
 
 namespace {
 
-// A plot file's SD and AD name the character set of their slot even when no
-// catalogue font has the other attributes.
+// A plot file's SD and AD name the character set and the spacing of their
+// slot even when no catalogue font has the other attributes.
 void note_symbol_set(PlotState& ps, int slot, const char* text) {
   ItemReader items(text);
   for (int pair = 0; pair < 7; ++pair) {
@@ -199,6 +199,7 @@ void note_symbol_set(PlotState& ps, int slot, const char* text) {
     float value = 0;
     if (!items.ReadInt(kind) || !items.ReadFloat(value)) return;
     if (kind == 1) ps.charSet[slot] = CharSetOfNumber(PlotTrunc(value));
+    if (kind == 2) ps.proportional[slot] = PlotTrunc(value) == 1;
   }
 }
 
@@ -220,6 +221,10 @@ void HpglAD(PlotState& ps, const char* text) {
 // (half the font size across, 1.2 times it up); the pen position stays.
 void HpglCP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "CP", text);
+  if (PlotStrokeLabels(ps)) {
+    StrokeCP(ps, frame.text());
+    return;
+  }
   TextStart(ps);
   float spaces = 0;
   float lines = -1;

@@ -77,4 +77,21 @@ void PlotTextReset(PlotState& ps);
 /// pen-motion code calls it at every point it reaches.
 void PlotSymbolAt(PlotState& ps);
 
+/// Plot files letter with the stroke font unless the font of the character
+/// set in use is proportional (SD or AD with spacing 1) or korvid was built
+/// without the font.
+[[nodiscard]] bool PlotStrokeLabels(const PlotState& ps);
+
+/// Draws a plot-file label in the stroke font; control characters move the
+/// pen as DrawLabelRuns has them.
+void DrawStrokeLabel(PlotState& ps, const char* text);
+
+/// Symbol mode in the stroke font: the character centred on the current
+/// point, turned, slanted and sized as labels are.
+void StrokeSymbolAt(PlotState& ps);
+
+/// CP of a plot file lettered in the stroke font: the pen moves by
+/// character cells along the label direction and by lines across it.
+void StrokeCP(PlotState& ps, const char* text);
+
 #endif  // KORVID_HPGL_TEXT_INTERNAL_H_

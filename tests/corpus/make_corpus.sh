@@ -188,6 +188,12 @@ if command -v python3 >/dev/null 2>&1; then
   fi
 fi
 
+# --- Instruments' screen plots: UC glyphs, ticks, symbols, SR lettering ----
+if command -v python3 >/dev/null 2>&1; then
+  d="$OUT/instrument"; mkdir -p "$d"
+  python3 "$HERE/make_instrument.py" "$d"
+fi
+
 echo "corpus in $OUT:"
 for p in "$OUT"/*/; do
   n=$(find "$p" -maxdepth 1 -type f | wc -l)
