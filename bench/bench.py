@@ -17,8 +17,9 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   hpgl-1mb, hpgl-10mb, hpgl-50mb
            plain HP-GL (polylines, pens, line types, circles, labels) to
            PostScript, against `hp2xx -q -m eps`; peak memory of both
-  pe-50mb  a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
-           programs write it), read as a plot file, against
+  pe-20mb, pe-50mb
+           a 20 and a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
+           programs write it) on one page, read as a plot file, against
            `hp2xx -q -m eps`; every encoded point must be drawn; peak memory
            of both
   gr-z     GR of a 20 MiB float32 field held as one `compress -b16` record,
@@ -44,6 +45,12 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   png      the 50 pages to PNG at 150 dpi, against `gs -sDEVICE=png16m
            -r150` of korvid's PostScript with anti-aliasing
            (-dGraphicsAlphaBits=4 -dTextAlphaBits=4) and without; sizes
+           and peak memory
+  png-dense
+           ten dense pages (polylines of 20 points to random places, eight
+           pens, 200 kB of HP-GL) to PNG, against the same
+  png-a0   one A0 sheet (a plot file) to PNG at 300 dpi, against gs at
+           300 dpi with anti-aliasing; pixel sizes and peak memory
   svg      the 50 pages to SVG, against korvid's PostScript of them
 
 The PDF, PNG and SVG cases check before timing: qpdf --check accepts both
