@@ -17,8 +17,9 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   hpgl-1mb, hpgl-10mb, hpgl-50mb
            plain HP-GL (polylines, pens, line types, circles, labels) to
            PostScript, against `hp2xx -q -m eps`; peak memory of both
-  pe-50mb  a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
-           programs write it), read as a plot file, against
+  pe-20mb, pe-50mb
+           a 20 and a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
+           programs write it) on one page, read as a plot file, against
            `hp2xx -q -m eps`; every encoded point must be drawn; peak memory
            of both
   gr-z     GR of a 20 MiB float32 field held as one `compress -b16` record,
@@ -44,6 +45,12 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   png      the 50 pages to PNG at 150 dpi, against `gs -sDEVICE=png16m
            -r150` of korvid's PostScript with anti-aliasing
            (-dGraphicsAlphaBits=4 -dTextAlphaBits=4) and without; sizes
+           and peak memory
+  png-dense
+           ten dense pages (polylines of 20 points to random places, eight
+           pens, 200 kB of HP-GL) to PNG, against the same
+  png-a0   one A0 sheet (a plot file) to PNG at 300 dpi, against gs at
+           300 dpi with anti-aliasing; pixel sizes and peak memory
   svg      the 50 pages to SVG, against korvid's PostScript of them
 
 The PDF, PNG and SVG cases check before timing: qpdf --check accepts both
@@ -400,6 +407,60 @@ def write_paged_hpgl(path, size, page=20_000):
     return pages + 1
 
 
+def write_dense_hpgl(path, size, pages=10):
+    """`size` bytes of plain HP-GL on `pages` pages, each a tangle of
+    20-point polylines to random places anywhere on the plot area, the pen
+    (one of eight) changed with every polyline: pages where lines of many
+    colours cross everywhere, so that their anti-aliased edges blend into
+    thousands of shades."""
+    rng = random.Random(23)
+    per_page = size // pages
+    with open(path, "wb") as f:
+        f.write(b"IN;PA;")
+        for page in range(pages):
+            if page:
+                f.write(b"PG;")
+            written = k = 0
+            while written < per_page:
+                k += 1
+                points = ["%d,%d" % (rng.randrange(100, 10000), rng.randrange(100, 7500))
+                          for _ in range(20)]
+                text = ("SP%d;PU%s;PD%s;" % (1 + k % 8, points[0], ",".join(points[1:])))
+                f.write(text.encode())
+                written += len(text)
+        f.write(b"PU;SP0;")
+    return pages
+
+
+def write_a0_plot(path):
+    """A plot file of an A0 sheet (PS of 1189 x 841 mm in plotter units):
+    a frame, a grid of 10 cm squares, a few hundred polylines and labels,
+    the drawing of a plan rather than of a tangle."""
+    rng = random.Random(29)
+    length, width = 47560, 33640
+    out = ["IN;PS%d,%d;IN;SP1;PU0,0;PD%d,0,%d,%d,0,%d,0,0;" % (length, width, length, length,
+                                                              width, width)]
+    out.append("SP2;")
+    for x in range(4000, length, 4000):
+        out.append("PU%d,0;PD%d,%d;" % (x, x, width))
+    for y in range(4000, width, 4000):
+        out.append("PU0,%d;PD%d,%d;" % (y, length, y))
+    for k in range(400):
+        out.append("SP%d;" % (1 + k % 8))
+        x0, y0 = rng.randrange(1000, length - 1000), rng.randrange(1000, width - 1000)
+        x, y = x0, y0
+        pts = []
+        for _ in range(rng.randrange(5, 40)):
+            x = min(length - 100, max(100, x + rng.randrange(-1500, 1501)))
+            y = min(width - 100, max(100, y + rng.randrange(-1500, 1501)))
+            pts.append("%d,%d" % (x, y))
+        out.append("PU%d,%d;PD%s;" % (x0, y0, ",".join(pts)))
+        if k % 4 == 0:
+            out.append("PU%d,%d;SI0.5,0.7;LBPart %d\003;" % (x, y, k))
+    out.append("PU;SP0;")
+    write(path, "".join(out).encode())
+
+
 def hill_values(nx, ny):
     """A plane of three hills and a trough, x outer and y inner (the
     order of korvid's fields and of GMT's -ZLB), as 32-bit floats."""
@@ -602,7 +663,7 @@ class Bench:
         line(case, t_mine, "hp2xx -q -m eps", t_ref,
              " | %5.1f MB in, %d points | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
              % (size / 1e6, points, mb(p_mine), self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
-             self.goal(0.2))
+             self.goal(0.15))
 
     # -- GR of a compressed array
 
@@ -919,11 +980,11 @@ class Bench:
             self._pagecmp = path if os.access(path, os.X_OK) else build_pagecmp()
         return self._pagecmp
 
-    def paged_input(self, work, megabytes):
+    def paged_input(self, work, megabytes, writer=write_paged_hpgl):
         """The paged HP-GL and korvid's PostScript of it; returns the page
         count of the PostScript document."""
         size = max(60_000, int(megabytes * 1_000_000 * self.scale))
-        write_paged_hpgl(os.path.join(work, "plot.hgl"), size)
+        writer(os.path.join(work, "plot.hgl"), size)
         Command("korvid", [self.korvid, "plot.hgl"], work,
                 check=korvid_check(outputs=["plot.ps"])(work)).checked_run()
         with open(os.path.join(work, "plot.ps"), "rb") as f:
@@ -1009,9 +1070,10 @@ class Bench:
                 self.limit(size_mine, size_ref, "ps2pdf's size")),
              self.goal(0.5 if megabytes >= 10 else 1.0))
 
-    def png(self, case):
+    def png(self, case, dense=False):
         work = self.dir(case)
-        pages = self.paged_input(work, 1)
+        pages = (self.paged_input(work, 0.2, write_dense_hpgl) if dense
+                 else self.paged_input(work, 1))
         refs = self.reference_pages(work, pages)
 
         def pictures(out, err):
@@ -1032,16 +1094,49 @@ class Bench:
                      check=gs_pages("aa"))
         plain = Command("gs", gs + ["-sOutputFile=gs-%d.png", "plot.ps"], work,
                         check=gs_pages("gs"))
-        (t_mine, t_aa, t_plain), _ = compare(mine, [aa, plain], self.runs, self.wall)
+        (t_mine, t_aa, t_plain), (p_mine, p_aa, _) = compare(mine, [aa, plain], self.runs,
+                                                             self.wall)
         size_mine = self.page_files(work, "p-%d.png", pages)
         size_aa = self.page_files(work, "aa-%d.png", pages)
         size_plain = self.page_files(work, "gs-%d.png", pages)
         line(case, t_mine, "gs png16m anti-aliased", t_aa,
-             " | %d pages | PNG %5.2f MB, gs %5.2f MB%s"
+             " | %d pages | PNG %5.2f MB, gs %5.2f MB%s | peak korvid %5.1f MB, gs %5.1f MB"
              % (pages, size_mine / 1e6, size_aa / 1e6,
-                self.limit(size_mine, size_aa, "gs's size")), self.goal(0.5))
+                self.limit(size_mine, size_aa, "gs's size"), mb(p_mine), mb(p_aa)),
+             self.goal(0.5))
         line(case, t_mine, "gs png16m", t_plain,
              " | PNG %5.2f MB, gs %5.2f MB" % (size_mine / 1e6, size_plain / 1e6))
+
+    def png_a0(self, case, dpi=300):
+        """One A0 page at 300 dpi: what a large sheet costs in time and
+        memory, against Ghostscript's anti-aliased rendering of korvid's
+        PostScript of it (Ghostscript draws large pages in bands)."""
+        work = self.dir(case)
+        write_a0_plot(os.path.join(work, "plot.plt"))
+        Command("korvid", [self.korvid, "plot.plt"], work,
+                check=korvid_check(outputs=["plot.ps"])(work)).checked_run()
+
+        def one_page(prefix):
+            def check(out, err):
+                self.page_files(work, prefix + "-%d.png", 1)
+            return check
+
+        mine = Command("korvid", [self.korvid, "-r%d" % dpi, "-pa0-%d.png", "plot.plt"], work,
+                       check=lambda out, err: (korvid_check()(work)(out, err),
+                                               one_page("a0")(out, err)))
+        aa = Command("gs-aa", ["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                               "-r%d" % dpi, "-dGraphicsAlphaBits=4", "-dTextAlphaBits=4",
+                               "-sOutputFile=gs-%d.png", "plot.ps"], work, check=one_page("gs"))
+        (t_mine, t_aa), (p_mine, p_aa) = compare(mine, [aa], self.runs, self.wall)
+
+        def size(name):
+            with open(os.path.join(work, name), "rb") as f:
+                head = f.read(24)
+            return struct.unpack(">II", head[16:24])
+
+        line(case, t_mine, "gs png16m anti-aliased", t_aa,
+             " | %d x %d px, gs %d x %d px | peak korvid %5.1f MB, gs %5.1f MB"
+             % (size("a0-1.png") + size("gs-1.png") + (mb(p_mine), mb(p_aa))))
 
     def svg(self, case):
         work = self.dir(case)
@@ -1070,6 +1165,7 @@ CASES = [
     ("hpgl-1mb", ["hp2xx"], lambda b: b.hpgl("hpgl-1mb", 1)),
     ("hpgl-10mb", ["hp2xx"], lambda b: b.hpgl("hpgl-10mb", 10)),
     ("hpgl-50mb", ["hp2xx"], lambda b: b.hpgl("hpgl-50mb", 50)),
+    ("pe-20mb", ["hp2xx"], lambda b: b.pe("pe-20mb", 20)),
     ("pe-50mb", ["hp2xx"], lambda b: b.pe("pe-50mb", 50)),
     ("gr-z", ["compress", "gzip"], lambda b: b.gr("gr-z")),
     ("gr-many", ["compress", "gzip"], lambda b: b.gr_many("gr-many")),
@@ -1083,6 +1179,8 @@ CASES = [
     ("pdf-1mb", ["gs", "ps2pdf", "qpdf"], lambda b: b.pdf("pdf-1mb", 1)),
     ("pdf-10mb", ["gs", "ps2pdf", "qpdf"], lambda b: b.pdf("pdf-10mb", 10)),
     ("png", ["gs"], lambda b: b.png("png")),
+    ("png-dense", ["gs"], lambda b: b.png("png-dense", dense=True)),
+    ("png-a0", ["gs"], lambda b: b.png_a0("png-a0")),
     ("svg", ["gs", "rsvg-convert"], lambda b: b.svg("svg")),
 ]
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # Debian packages the build and the tests need.
 KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base python3 time hershey-fonts-data"
 # Packages of the cairo PDF/SVG/PNG backend; harmless while it is unused.
-KORVID_CAIRO_PACKAGES="libcairo2-dev pkg-config fonts-urw-base35 qpdf librsvg2-bin"
+KORVID_CAIRO_PACKAGES="libcairo2-dev libdeflate-dev pkg-config fonts-urw-base35 qpdf librsvg2-bin"
 
 missing_packages() {  # prints the packages of "$@" that are not installed
   local pkg tool

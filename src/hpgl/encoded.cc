@@ -131,8 +131,13 @@ class PeDecoder {
     up_ = abs_ = false;
     // A lost number loses its pair, and with it the flags that led it.
     if (lost || xLost_) return Event::kEnd;
-    x_ = std::ldexp(static_cast<double>(xRaw_), -fraction_);
-    y_ = std::ldexp(static_cast<double>(value), -fraction_);
+    x_ = static_cast<double>(xRaw_);
+    y_ = static_cast<double>(value);
+    // Most files have no fractional bits; ldexp by 0 would give the same.
+    if (fraction_ != 0) {
+      x_ = std::ldexp(x_, -fraction_);
+      y_ = std::ldexp(y_, -fraction_);
+    }
     pairUp_ = up;
     pairAbs_ = abs;
     return Event::kPair;

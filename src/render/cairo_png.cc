@@ -1,21 +1,30 @@
 // PNG encoding of the drawn pages. A page of lines and text on white holds
 // few colours, most of its pixels white: written as palette indices it
 // takes a third of the bytes of RGB before compression, and the rows need
-// no filter, which costs libpng's adaptive filter search nothing.
+// no filter.
 //
-// Anti-aliased edges where lines of several colours cross give most pages
-// a few thousand colours, nearly all of them shades of a few dozen pixels
-// each along some edge. Such a page keeps its 256 most frequent colours and
-// shows each rarer shade as the nearest of them. Where a colour beyond the
-// 256 covers more than a ten-thousandth of the page, it is no edge shade
-// but something drawn in it (a cell raster of a fine colour scale, say):
-// that page is written as RGB, every pixel as drawn.
+// Anti-aliased edges where lines of several colours cross give a page
+// thousands of colours (a page of crossing lines in eight pens hundreds of
+// thousands), nearly all of them blends a pixel or two wide along some
+// edge. Such a page keeps its 256 most frequent colours and shows each
+// other shade as the kept colour nearest to it. A colour beyond the 256
+// that covers more than a ten-thousandth of the page in runs of several
+// pixels is no edge but something drawn in it (a cell raster of a fine
+// colour scale, say): that page is written as RGB, every pixel as drawn.
+//
+// The file is put together here, chunk by chunk. Palette rows go through
+// zlib's run-length matching a row at a time; RGB rows, where the build has
+// libdeflate, are compressed by it in one piece (in half the time of zlib's
+// fastest level, and smaller).
 #include "render/cairo_png.h"
 
-#include <png.h>
 #include <zlib.h>
+#ifdef KORVID_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,28 +34,60 @@
 namespace {
 
 // A page of this many pixels may show a colour as a nearby one where the
-// colour covers at most one of them.
+// colour covers at most one of them, or where it lies in runs shorter than
+// kAreaRun pixels on the average (an edge, not an area).
 constexpr std::uint64_t kPixelsPerRareShade = 10000;
+constexpr std::uint64_t kAreaRun = 4;
 
-// The page's colours as at most 256 palette entries and each pixel's index.
+// Rows of either kind compress best unfiltered: the differences of a
+// filter turn an edge's few shades into many values. On pages of crossing
+// lines, Up made RGB rows 16 % larger. Run-length matching (Z_RLE) finds
+// what palette rows hold, white runs and repeated shades, faster than
+// zlib's or libdeflate's searches, and in fewer bytes on most pages.
+constexpr int kPaletteLevel = 6;
+constexpr int kRgbLevel = 4;      // libdeflate's
+constexpr int kZlibRgbLevel = 1;  // without libdeflate
+// RGB rows are compressed in one piece by libdeflate up to this many bytes
+// (an A3 page at 300 dpi); larger pages go through zlib a row at a time.
+constexpr std::size_t kWholeBufferLimit = std::size_t{64} << 20;
+constexpr std::size_t kIdatPiece = std::size_t{1} << 20;
+
+constexpr unsigned char kFilterNone = 0;
+
+const std::uint32_t* row_of(const unsigned char* data, int stride, int y) {
+  return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+}
+
+// Pixels from x on that repeat row[x] word for word (the unused byte
+// included: pixels that differ only there make runs of their own).
+int run_at(const std::uint32_t* row, int x, int width) {
+  const std::uint32_t c = row[x];
+  int end = x + 1;
+  while (end < width && row[end] == c) ++end;
+  return end - x;
+}
+
+// The page's colours as at most 256 palette entries, and each colour's index.
 class Palette {
  public:
-  /// False, with no indices, when a colour that does not fit 256 entries
-  /// covers more than the page's pixels / kPixelsPerRareShade.
-  bool Index(const unsigned char* data, int width, int height, int stride,
-             std::vector<unsigned char>& indices) {
-    // Pass 1: every colour and how often it occurs; runs of one colour
-    // (white above all) are counted without a look-up per pixel.
+  /// False when a colour that does not fit 256 entries is an area of the
+  /// page rather than an edge shade (see above).
+  bool Build(const unsigned char* data, int width, int height, int stride) {
+    // Every colour, how often it occurs and in how many runs; runs of one
+    // colour (white above all) take one look-up.
     for (int y = 0; y < height; ++y) {
-      const std::uint32_t* row = Row(data, stride, y);
+      const std::uint32_t* row = row_of(data, stride, y);
       int x = 0;
       while (x < width) {
-        const int run = Run(row, x, width);
-        Slot(row[x] & 0xFFFFFFu).count += static_cast<std::uint64_t>(run);
+        const int run = run_at(row, x, width);
+        Entry& e = Slot(row[x] & 0xFFFFFFu);
+        e.count += static_cast<std::uint32_t>(run);
+        ++e.runs;
         x += run;
       }
     }
     std::vector<Entry*> all;
+    all.reserve(used_);
     for (Entry& e : table_)
       if (e.count != 0) all.push_back(&e);
     const bool exact = all.size() <= 256;
@@ -55,67 +96,72 @@ class Palette {
                         [](const Entry* a, const Entry* b) {
                           return a->count != b->count ? a->count > b->count : a->colour < b->colour;
                         });
-    }
-    const std::size_t kept = exact ? all.size() : 256;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (!exact) {
-      // The partial sort leaves the rest in no order.
-      const Entry* largest = *std::max_element(
-          all.begin() + 256, all.end(), [](const Entry* a, const Entry* b) { return a->count < b->count; });
-      if (largest->count > pixels / kPixelsPerRareShade) return false;
-    }
-    for (std::size_t k = 0; k < kept; ++k) {
-      all[k]->index = static_cast<int>(k);
-      colours_.push_back(all[k]->colour);
-    }
-    for (std::size_t k = kept; k < all.size(); ++k) all[k]->index = Nearest(all[k]->colour);
-    // Pass 2: the indices.
-    indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    unsigned char* out = indices.data();
-    for (int y = 0; y < height; ++y) {
-      const std::uint32_t* row = Row(data, stride, y);
-      int x = 0;
-      while (x < width) {
-        const int run = Run(row, x, width);
-        std::memset(out, Slot(row[x] & 0xFFFFFFu).index, static_cast<std::size_t>(run));
-        out += run;
-        x += run;
+      const std::uint64_t pixels =
+          static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+      for (auto it = all.begin() + 256; it != all.end(); ++it) {
+        const Entry& e = **it;
+        if (e.count > pixels / kPixelsPerRareShade && e.count >= kAreaRun * e.runs) return false;
       }
     }
+    const std::size_t kept = exact ? all.size() : 256;
+    for (std::size_t k = 0; k < kept; ++k) colours_.push_back(all[k]->colour);
+    // The kept colours in a table of their own, small enough to stay in
+    // the cache while the rows are indexed; the table of every colour goes.
+    std::vector<Entry>().swap(table_);
+    bits_ = 10;
+    used_ = 0;
+    for (std::size_t k = 0; k < kept; ++k) {
+      Entry& e = Slot(colours_[k]);
+      e.count = 1;
+      e.runs = static_cast<std::uint32_t>(k);
+    }
+    if (!exact) cells_.assign(std::size_t{1} << 15, -1);
     return true;
   }
 
   const std::vector<std::uint32_t>& Colours() const { return colours_; }
 
+  /// The palette index of every pixel of a row, after Build.
+  void IndexRow(const std::uint32_t* row, int width, unsigned char* out) {
+    int x = 0;
+    while (x < width) {
+      const int run = run_at(row, x, width);
+      std::memset(out + x, Index(row[x] & 0xFFFFFFu), static_cast<std::size_t>(run));
+      x += run;
+    }
+  }
+
  private:
   struct Entry {
     std::uint32_t colour = 0;
-    std::uint64_t count = 0;
-    int index = 0;
+    std::uint32_t count = 0;  // pixels; 0: the slot is free
+    std::uint32_t runs = 0;   // while counting; in the table of kept colours, the index
   };
 
-  static const std::uint32_t* Row(const unsigned char* data, int stride, int y) {
-    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  // A kept colour's index, or the kept colour nearest to a shade.
+  int Index(std::uint32_t c) {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = Home(c); table_[slot].count != 0; slot = (slot + 1) & mask) {
+      if (table_[slot].colour == c) return static_cast<int>(table_[slot].runs);
+    }
+    return NearestOfCell(c);
   }
 
-  // Pixels from x on that repeat row[x] word for word (the unused byte
-  // included: pixels that differ only there make runs of their own).
-  static int Run(const std::uint32_t* row, int x, int width) {
-    const std::uint32_t c = row[x];
-    int end = x + 1;
-    while (end < width && row[end] == c) ++end;
-    return end - x;
-  }
+  // Fibonacci hashing: the top bits of the product, where every bit of the
+  // colour counts (the low bits would see only the low bits of blue and
+  // green, and shades of one hue would queue for the same slots).
+  std::size_t Home(std::uint32_t c) const { return (c * 2654435761u) >> (32 - bits_); }
 
-  // Open addressing, grown at half full.
+  // Open addressing, grown at three quarters full: a smaller table stays
+  // in the cache better than a less crowded one.
   Entry& Slot(std::uint32_t c) {
-    if (table_.empty()) table_.resize(1024);
+    if (table_.empty()) table_.resize(std::size_t{1} << bits_);
     for (;;) {
       const std::size_t mask = table_.size() - 1;
-      std::size_t slot = (c * 2654435761u) & mask;
+      std::size_t slot = Home(c);
       while (table_[slot].count != 0 && table_[slot].colour != c) slot = (slot + 1) & mask;
       if (table_[slot].count != 0) return table_[slot];
-      if (2 * (used_ + 1) <= table_.size()) {
+      if (4 * (used_ + 1) <= 3 * table_.size()) {
         ++used_;
         table_[slot].colour = c;
         return table_[slot];
@@ -127,10 +173,11 @@ class Palette {
   void Grow() {
     std::vector<Entry> old(table_.size() * 2);
     old.swap(table_);
+    ++bits_;
     const std::size_t mask = table_.size() - 1;
     for (const Entry& e : old) {
       if (e.count == 0) continue;
-      std::size_t slot = (e.colour * 2654435761u) & mask;
+      std::size_t slot = Home(e.colour);
       while (table_[slot].count != 0) slot = (slot + 1) & mask;
       table_[slot] = e;
     }
@@ -138,106 +185,241 @@ class Palette {
 
   static int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
+  // The kept colour nearest to the middle of c's cell of 8 x 8 x 8 colours,
+  // found once a cell: a page of crossing lines has hundreds of thousands
+  // of shades, and a shade moves by at most 4 steps a channel.
+  std::int16_t NearestOfCell(std::uint32_t c) {
+    const std::size_t cell = ((c >> 9) & 0x7C00u) | ((c >> 6) & 0x3E0u) | ((c >> 3) & 0x1Fu);
+    std::int16_t& index = cells_[cell];
+    if (index < 0) index = Nearest((c & 0xF8F8F8u) | 0x040404u);
+    return index;
+  }
+
   // The kept colour nearest to c: least sum of squares.
-  int Nearest(std::uint32_t c) const {
-    int best = 0;
-    long bestDistance = -1;
+  std::int16_t Nearest(std::uint32_t c) const {
+    std::size_t best = 0;
+    int bestDistance = -1;
+    const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
     for (std::size_t k = 0; k < colours_.size(); ++k) {
-      long d = 0;
-      for (const int at : {16, 8, 0}) {
-        const long step = Channel(c, at) - Channel(colours_[k], at);
-        d += step * step;
-      }
+      const std::uint32_t kc = colours_[k];
+      const int dr = r - Channel(kc, 16), dg = g - Channel(kc, 8), db = b - Channel(kc, 0);
+      const int d = dr * dr + dg * dg + db * db;
       if (bestDistance < 0 || d < bestDistance) {
         bestDistance = d;
-        best = static_cast<int>(k);
+        best = k;
       }
     }
-    return best;
+    return static_cast<std::int16_t>(best);
   }
 
   std::vector<Entry> table_;
+  int bits_ = 10;  // of the table's size
   std::size_t used_ = 0;
   std::vector<std::uint32_t> colours_;
+  std::vector<std::int16_t> cells_;  // kept colour of a 5-bit cell, -1 not yet known
 };
 
-void write_data(png_structp png, png_bytep data, png_size_t length) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, length, file) != length) png_error(png, "write error");
+void put_be32(unsigned char* at, std::uint32_t v) {
+  at[0] = static_cast<unsigned char>(v >> 24);
+  at[1] = static_cast<unsigned char>(v >> 16);
+  at[2] = static_cast<unsigned char>(v >> 8);
+  at[3] = static_cast<unsigned char>(v);
 }
 
-void flush_data(png_structp) {}
+// The PNG file: signature and chunks, each with its CRC.
+class PngFile {
+ public:
+  explicit PngFile(std::FILE* file) : file_(file) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Write(kSignature, sizeof kSignature);
+  }
 
-// What one PNG file holds: palette indices, or cairo's pixels as RGB.
-struct PngPage {
-  png_uint_32 width = 0, height = 0;
-  int depth = 8;
-  png_uint_32 dotsPerMetre = 0;
-  std::vector<png_color> palette;
-  const unsigned char* indices = nullptr;  // width bytes a row
-  const unsigned char* pixels = nullptr;   // cairo's RGB24, `stride` bytes a row
-  int stride = 0;
-};
+  void Chunk(const char* type, const unsigned char* data, std::size_t size) {
+    unsigned char head[8];
+    put_be32(head, static_cast<std::uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    Write(head, sizeof head);
+    if (size != 0) Write(data, size);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    if (size != 0) crc = crc32_z(crc, data, size);
+    unsigned char tail[4];
+    put_be32(tail, static_cast<std::uint32_t>(crc));
+    Write(tail, sizeof tail);
+  }
 
-// Rows of RGB take libpng's own filter choice, which suits the gradients
-// and edges that need so many colours.
-void write_rgb_rows(png_structp png, png_infop info, const PngPage& page) {
-  png_set_IHDR(png, info, page.width, page.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_set_pHYs(png, info, page.dotsPerMetre, page.dotsPerMetre, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  std::vector<png_byte> row(3 * static_cast<std::size_t>(page.width));
-  for (png_uint_32 y = 0; y < page.height; ++y) {
-    const unsigned char* line = page.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(page.stride);
-    for (png_uint_32 x = 0; x < page.width; ++x) {
-      std::uint32_t c = 0;
-      std::memcpy(&c, line + 4 * static_cast<std::size_t>(x), sizeof c);
-      row[3 * x] = static_cast<png_byte>(c >> 16);
-      row[3 * x + 1] = static_cast<png_byte>(c >> 8);
-      row[3 * x + 2] = static_cast<png_byte>(c);
+  // Compressed rows, in chunks of at most kIdatPiece bytes.
+  void Idat(const unsigned char* data, std::size_t size) {
+    for (std::size_t at = 0; at < size; at += kIdatPiece) {
+      Chunk("IDAT", data + at, std::min(kIdatPiece, size - at));
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, info);
+
+  bool ok() const { return ok_; }
+
+ private:
+  void Write(const void* data, std::size_t size) {
+    if (ok_ && std::fwrite(data, 1, size, file_) != size) ok_ = false;
+  }
+
+  std::FILE* file_;
+  bool ok_ = true;
+};
+
+// Rows in, the zlib stream of them out: collected and compressed in one
+// piece by libdeflate, or through zlib's stream as they come.
+class RowCompressor {
+ public:
+  RowCompressor(PngFile& png, std::size_t total, bool palette) : png_(png) {
+#ifdef KORVID_HAVE_LIBDEFLATE
+    if (!palette && total <= kWholeBufferLimit) {
+      whole_ = true;
+      raw_.reserve(total);
+      return;
+    }
+#else
+    (void)total;
+#endif
+    ok_ = deflateInit2(&z_, palette ? kPaletteLevel : kZlibRgbLevel, Z_DEFLATED, 15, 9,
+                       palette ? Z_RLE : Z_DEFAULT_STRATEGY) == Z_OK;
+    out_.resize(kIdatPiece);
+  }
+
+  ~RowCompressor() {
+    if (!whole_ && ok_) deflateEnd(&z_);
+  }
+  RowCompressor(const RowCompressor&) = delete;
+  RowCompressor& operator=(const RowCompressor&) = delete;
+
+  void Row(const unsigned char* row, std::size_t size) {
+    if (whole_) {
+      raw_.insert(raw_.end(), row, row + size);
+    } else {
+      Stream(row, size, Z_NO_FLUSH);
+    }
+  }
+
+  /// The rest of the stream; false when compression failed.
+  bool Finish() {
+    if (whole_) {
+#ifdef KORVID_HAVE_LIBDEFLATE
+      libdeflate_compressor* c = libdeflate_alloc_compressor(kRgbLevel);
+      if (c == nullptr) return false;
+      std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(c, raw_.size()));
+      const std::size_t size =
+          libdeflate_zlib_compress(c, raw_.data(), raw_.size(), packed.data(), packed.size());
+      libdeflate_free_compressor(c);
+      if (size == 0) return false;
+      png_.Idat(packed.data(), size);
+      return true;
+#endif
+    }
+    Stream(nullptr, 0, Z_FINISH);
+    return ok_;
+  }
+
+ private:
+  void Stream(const unsigned char* data, std::size_t size, int flush) {
+    if (!ok_) return;
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      z_.next_out = out_.data();
+      z_.avail_out = static_cast<uInt>(out_.size());
+      const int status = deflate(&z_, flush);
+      if (status == Z_STREAM_ERROR) {
+        ok_ = false;
+        return;
+      }
+      const std::size_t have = out_.size() - z_.avail_out;
+      if (have != 0) png_.Idat(out_.data(), have);
+      if (flush == Z_FINISH ? status == Z_STREAM_END : z_.avail_out != 0) return;
+    }
+  }
+
+  PngFile& png_;
+  bool whole_ = false;
+  bool ok_ = true;
+  std::vector<unsigned char> raw_;  // whole: every row with its filter byte
+  z_stream z_{};
+  std::vector<unsigned char> out_;  // streamed: one piece of output
+};
+
+void header(PngFile& png, int width, int height, int depth, int colourType) {
+  unsigned char ihdr[13] = {};
+  put_be32(ihdr, static_cast<std::uint32_t>(width));
+  put_be32(ihdr + 4, static_cast<std::uint32_t>(height));
+  ihdr[8] = static_cast<unsigned char>(depth);
+  ihdr[9] = static_cast<unsigned char>(colourType);
+  png.Chunk("IHDR", ihdr, sizeof ihdr);
 }
 
-void write_rows(png_structp png, png_infop info, const PngPage& page) {
-  if (page.pixels != nullptr) {
-    write_rgb_rows(png, info, page);
-    return;
-  }
-  // Rows of indices are best left unfiltered: a filter's differences of
-  // palette numbers mean nothing. Run-length matching finds what a page of
-  // lines has to offer, white runs and repeated shades, in less time than
-  // the default search, and in fewer bytes here.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_IHDR(png, info, page.width, page.height, page.depth, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_set_PLTE(png, info, page.palette.data(), static_cast<int>(page.palette.size()));
-  png_set_pHYs(png, info, page.dotsPerMetre, page.dotsPerMetre, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  if (page.depth < 8) png_set_packing(png);
-  for (png_uint_32 y = 0; y < page.height; ++y) {
-    png_write_row(png, page.indices + static_cast<std::size_t>(y) * page.width);
-  }
-  png_write_end(png, info);
+void resolution(PngFile& png, double dpi) {
+  unsigned char phys[9] = {};
+  const auto dotsPerMetre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+  put_be32(phys, dotsPerMetre);
+  put_be32(phys + 4, dotsPerMetre);
+  phys[8] = 1;  // the metre
+  png.Chunk("pHYs", phys, sizeof phys);
 }
 
-// libpng reports errors by longjmp: nothing here lives across it but the
-// two pointers that are set before.
-bool write_png(const PngPage& page, std::FILE* file) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+bool write_palette_page(Palette& palette, const unsigned char* data, int width, int height,
+                        int stride, double dpi, PngFile& png) {
+  const std::vector<std::uint32_t>& colours = palette.Colours();
+  // Pages of a few colours take fewer bits a pixel.
+  const std::size_t n = colours.size();
+  const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  header(png, width, height, depth, 3);
+  std::vector<unsigned char> plte;
+  for (const std::uint32_t c : colours) {
+    plte.push_back(static_cast<unsigned char>(c >> 16));
+    plte.push_back(static_cast<unsigned char>(c >> 8));
+    plte.push_back(static_cast<unsigned char>(c));
   }
-  png_set_write_fn(png, file, write_data, flush_data);
-  write_rows(png, info, page);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  png.Chunk("PLTE", plte.data(), plte.size());
+  resolution(png, dpi);
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t rowBytes = 1 + (w * static_cast<std::size_t>(depth) + 7) / 8;
+  RowCompressor rows(png, rowBytes * static_cast<std::size_t>(height), true);
+  std::vector<unsigned char> indices(w);
+  std::vector<unsigned char> line(rowBytes);
+  const int perByte = 8 / depth;
+  for (int y = 0; y < height; ++y) {
+    palette.IndexRow(row_of(data, stride, y), width, indices.data());
+    line[0] = kFilterNone;
+    if (depth == 8) {
+      std::memcpy(line.data() + 1, indices.data(), w);
+    } else {
+      std::fill(line.begin() + 1, line.end(), 0);
+      for (std::size_t x = 0; x < w; ++x) {
+        const int shift = 8 - depth * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
+        line[1 + x / static_cast<std::size_t>(perByte)] |=
+            static_cast<unsigned char>(indices[x] << shift);
+      }
+    }
+    rows.Row(line.data(), rowBytes);
+  }
+  return rows.Finish();
+}
+
+bool write_rgb_page(const unsigned char* data, int width, int height, int stride, double dpi,
+                    PngFile& png) {
+  header(png, width, height, 8, 2);
+  resolution(png, dpi);
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t rowBytes = 1 + 3 * w;
+  RowCompressor rows(png, rowBytes * static_cast<std::size_t>(height), false);
+  std::vector<unsigned char> line(rowBytes);
+  line[0] = kFilterNone;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = row_of(data, stride, y);
+    for (std::size_t x = 0; x < w; ++x) {
+      line[1 + 3 * x] = static_cast<unsigned char>(row[x] >> 16);
+      line[2 + 3 * x] = static_cast<unsigned char>(row[x] >> 8);
+      line[3 + 3 * x] = static_cast<unsigned char>(row[x]);
+    }
+    rows.Row(line.data(), rowBytes);
+  }
+  return rows.Finish();
 }
 
 }  // namespace
@@ -245,24 +427,15 @@ bool write_png(const PngPage& page, std::FILE* file) {
 bool WritePngPage(const unsigned char* data, int width, int height, int stride, double dpi,
                   std::FILE* file) {
   if (file == nullptr || width <= 0 || height <= 0) return false;
+  PngFile png(file);
   Palette palette;
-  std::vector<unsigned char> indices;
-  PngPage page;
-  page.width = static_cast<png_uint_32>(width);
-  page.height = static_cast<png_uint_32>(height);
-  page.dotsPerMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
-  if (!palette.Index(data, width, height, stride, indices)) {
-    page.pixels = data;
-    page.stride = stride;
-    return write_png(page, file);
-  }
-  for (const std::uint32_t c : palette.Colours()) {
-    page.palette.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
-                                     static_cast<png_byte>(c)});
-  }
-  // Pages of a few colours take fewer bits a pixel.
-  const std::size_t n = page.palette.size();
-  page.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  page.indices = indices.data();
-  return write_png(page, file);
+  // A count of a colour's pixels fits 32 bits on every page cairo draws.
+  const bool indexed =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= 0xFFFFFFFFu &&
+      palette.Build(data, width, height, stride);
+  const bool written = indexed ? write_palette_page(palette, data, width, height, stride, dpi, png)
+                               : write_rgb_page(data, width, height, stride, dpi, png);
+  if (!written) return false;
+  png.Chunk("IEND", nullptr, 0);
+  return png.ok();
 }

@@ -1,12 +1,14 @@
 // The PNG encoding of pages: exact colours where a page has at most 256,
-// the nearest frequent colour for the rare shades of a page with more, RGB
-// where a colour beyond 256 is no rare shade.
+// the nearest frequent colour for the edge shades of a page with more, RGB
+// where a colour beyond 256 is an area of the page.
 #ifdef KORVID_HAVE_CAIRO
 #include "render/cairo_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,33 +87,43 @@ TEST(PngPageTest, FewColoursStayExactInFewBits) {
 }
 
 TEST(PngPageTest, ColoursBeyond256) {
-  // 400 x 50 pixels: a colour covering more than 2 of them is no rare
-  // shade, wherever it is among the rare ones.
+  // 400 x 50 pixels: a colour beyond the 256 that covers more than 2 of
+  // them in runs of 4 pixels or more on the average is an area, wherever
+  // it is among the other shades; shorter runs are an edge.
   const int w = 400, h = 50;
   struct Case {
     int pixelsPerShade;
-    int wideShade;  // this shade covers 3 pixels; -1 none
+    int run;        // pixels of a shade side by side, then a white one
+    int wideShade;  // this shade covers 4 pixels in runs of wideRun; -1 none
+    int wideRun;
     bool palette;
   };
-  for (const Case c : {Case{1, -1, true}, Case{2, -1, true}, Case{3, -1, false},
-                       Case{1, 0, false}, Case{1, 20, false}, Case{1, 39, false}}) {
-    SCOPED_TRACE(testing::Message() << c.pixelsPerShade << " " << c.wideShade);
+  for (const Case c : {Case{1, 1, -1, 0, true}, Case{2, 2, -1, 0, true}, Case{3, 3, -1, 0, true},
+                       Case{8, 2, -1, 0, true}, Case{8, 3, -1, 0, true}, Case{8, 4, -1, 0, false},
+                       Case{1, 1, 0, 4, false}, Case{1, 1, 20, 4, false},
+                       Case{1, 1, 39, 4, false}, Case{1, 1, 39, 3, true}}) {
+    SCOPED_TRACE(testing::Message() << c.pixelsPerShade << " " << c.run << " " << c.wideShade
+                                    << " " << c.wideRun);
     std::vector<std::uint32_t> page(w * h, 0xFFFFFFu);
-    // 255 colours of 10 pixels each (with white the 256 most frequent),
+    // 255 colours of 30 pixels each (with white the 256 most frequent),
     // then 40 shades, every one a step away from one of them.
     std::size_t at = 0;
     auto colour = [](int k) {
       return static_cast<std::uint32_t>(0x100000 * (k % 16) + 0x1000 * (k / 16) + 0x40);
     };
     for (int k = 0; k < 255; ++k)
-      for (int n = 0; n < 10; ++n) page[at++] = colour(k);
+      for (int n = 0; n < 30; ++n) page[at++] = colour(k);
     std::vector<std::size_t> shades;
     for (int k = 0; k < 40; ++k) {
-      const int cover = k == c.wideShade ? 3 : c.pixelsPerShade;
+      const bool wide = k == c.wideShade;
+      const int cover = wide ? 4 : c.pixelsPerShade;
+      const int run = wide ? c.wideRun : c.run;
       for (int n = 0; n < cover; ++n) {
+        if (n > 0 && n % run == 0) ++at;  // stays white
         shades.push_back(at);
         page[at++] = colour(k * 6) + 2;  // blue 0x42 beside 0x40
       }
+      ++at;
     }
     page[at++] = 0xFF000040u;  // colour(0); the unused byte does not count
     const Decoded d = round_trip(page, w, h, 300);
@@ -129,6 +141,60 @@ TEST(PngPageTest, ColoursBeyond256) {
       EXPECT_EQ(d.pixels[i], want) << i;
     }
   }
+}
+
+TEST(PngPageTest, ManyShadesTakeTheNearestKeptColour) {
+  // 255 colours of 40 pixels each, then a pixel of a colour of its own
+  // everywhere else (55,000 shades): the kept colours stay exact, and a
+  // shade comes back as a kept colour at most 14 steps (twice the reach of
+  // a cell of 8 x 8 x 8 colours) farther from it than the nearest one.
+  const int w = 256, h = 256;
+  std::vector<std::uint32_t> page(w * h);
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t k = 0; k < 255; ++k)
+    kept.push_back((k % 7 * 42) << 16 | (k / 7 % 7 * 42) << 8 | (k / 49 * 42));
+  std::size_t at = 0;
+  for (const std::uint32_t c : kept)
+    for (int n = 0; n < 40; ++n) page[at++] = c;
+  std::uint32_t seed = 12345;
+  for (; at < page.size(); ++at) {
+    seed = seed * 1664525u + 1013904223u;
+    page[at] = seed >> 8;
+  }
+  auto distance = [](std::uint32_t a, std::uint32_t b) {
+    double sum = 0;
+    for (const int shift : {16, 8, 0}) {
+      const double d = static_cast<double>((a >> shift) & 0xFF) - static_cast<double>((b >> shift) & 0xFF);
+      sum += d * d;
+    }
+    return std::sqrt(sum);
+  };
+  const Decoded d = round_trip(page, w, h, 150);
+  EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(d.pixels.size(), page.size());
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (i < 255 * 40) {
+      EXPECT_EQ(d.pixels[i], page[i]) << i;
+      continue;
+    }
+    double nearest = 1e9;
+    for (const std::uint32_t c : kept) nearest = std::min(nearest, distance(c, page[i]));
+    EXPECT_LE(distance(d.pixels[i], page[i]), nearest + 14) << i;
+  }
+}
+
+TEST(PngPageTest, AreasOfManyColoursStayRgb) {
+  // A fine colour scale in cells of 4 x 4 pixels: 1024 colours, each an
+  // area, every pixel as drawn.
+  const int w = 128, h = 128;
+  std::vector<std::uint32_t> page(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      page[static_cast<std::size_t>(y * w + x)] =
+          static_cast<std::uint32_t>(0x10000 * (x / 4 * 8) + 0x100 * (y / 4 * 8) + 0x55);
+  const Decoded d = round_trip(page, w, h, 150);
+  EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(d.pixels, page);
 }
 
 TEST(PngPageTest, NoFileNoPage) {

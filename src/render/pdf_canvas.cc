@@ -39,6 +39,9 @@ constexpr int kPathDecimals = 3;
 // level 6 is 3 % smaller for twice the time and level 1 11 % larger.
 constexpr int kDeflateLevel = 4;
 constexpr int kDeflateGood = 4, kDeflateLazy = 8, kDeflateNice = 16, kDeflateChain = 16;
+// A page's text beyond this many bytes is compressed as it is written, so
+// that a page of a 50 MB plot file takes no more memory than a small one.
+constexpr std::size_t kStreamBuffer = std::size_t{1} << 18;
 
 // The PostScript prolog's encoding: the standard encoding (the base fonts'
 // own) with the accented letters and signs at 129 to 253.
@@ -484,6 +487,7 @@ class PdfCanvas final : public FileCanvas {
     td += slant * tb;
     // Extra advance after every character, as PostScript's ashow adds it.
     const double extra = AsWritten(place.extra, 2);
+    Spill();
     std::string& c = content_;
     c += "BT /F";
     c += static_cast<char>('0' + state_.font);
@@ -545,6 +549,7 @@ class PdfCanvas final : public FileCanvas {
     std::string& c = content_;
     bool any = false;
     for (int r = 0; r < raster.rows; ++r) {
+      Spill();
       const unsigned char* row = raster.bits + static_cast<std::size_t>(r) *
                                                    static_cast<std::size_t>(raster.rowBytes);
       for (int i = 0; i < 8 * raster.rowBytes; ++i) {
@@ -607,6 +612,7 @@ class PdfCanvas final : public FileCanvas {
   // The path's segments as PDF text; false when it draws nothing (no
   // segment beyond moves).
   bool WritePath() {
+    Spill();
     bool drawn = false;
     for (const Segment& s : path_.segments) {
       if (s.op != 'm') drawn = true;
@@ -737,13 +743,24 @@ class PdfCanvas final : public FileCanvas {
     while (!saved_.empty()) Restore();
     for (; state_.clips > 0; --state_.clips) content_ += "Q ";
     pageOpen_ = false;
-    // The compressed page text.
-    std::vector<Bytef> packed;
-    const std::size_t size = Deflate(content_, packed);
-    const int stream = BeginObject();
-    Put("<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n");
-    Put(reinterpret_cast<const char*>(packed.data()), size);
-    Put("\nendstream\nendobj\n");
+    int stream = 0;
+    if (streaming_) {
+      // The rest of a page whose text went out as it grew; its length
+      // follows the page as an object of its own.
+      Compress(Z_FINISH);
+      deflateEnd(&z_);
+      streaming_ = false;
+      Put("\nendstream\nendobj\n");
+      stream = stream_;
+    } else {
+      // The compressed page text.
+      std::vector<Bytef> packed;
+      const std::size_t size = Deflate(content_, packed);
+      stream = BeginObject();
+      Put("<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n");
+      Put(reinterpret_cast<const char*>(packed.data()), size);
+      Put("\nendstream\nendobj\n");
+    }
     const int page = BeginObject();
     std::string box;
     put_number(box, sheetWidth_ / userUnit_, 3);
@@ -758,8 +775,62 @@ class PdfCanvas final : public FileCanvas {
     Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " /Resources 3 0 R /Contents " +
         std::to_string(stream) + " 0 R >>\nendobj\n");
     pages_.push_back(page);
+    if (length_ != 0) {
+      BeginObject(length_);
+      Put(std::to_string(streamBytes_) + "\nendobj\n");
+      length_ = 0;
+    }
     content_.clear();
     content_.shrink_to_fit();
+  }
+
+  // Compresses the page text so far into the page's stream once it holds
+  // kStreamBuffer bytes, beginning the stream object at the first time.
+  void Spill() {
+    if (content_.size() < kStreamBuffer || file_ == nullptr) return;
+    if (!streaming_) {
+      if (!BeginStream()) return;
+      streaming_ = true;
+    }
+    z_.next_in = reinterpret_cast<Bytef*>(content_.data());
+    z_.avail_in = static_cast<uInt>(content_.size());
+    Compress(Z_NO_FLUSH);
+    content_.clear();
+  }
+
+  bool BeginStream() {
+    z_ = z_stream{};
+    if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+      return false;
+    }
+    deflateTune(&z_, kDeflateGood, kDeflateLazy, kDeflateNice, kDeflateChain);
+    stream_ = BeginObject();
+    objects_.push_back(0);
+    length_ = static_cast<int>(objects_.size()) - 1;
+    streamBytes_ = 0;
+    Put("<< /Length " + std::to_string(length_) + " 0 R /Filter /FlateDecode >>\nstream\n");
+    return true;
+  }
+
+  // Feeds z_ its input (all of content_ when finishing) and writes what
+  // comes out.
+  void Compress(int flush) {
+    if (flush == Z_FINISH) {
+      z_.next_in = reinterpret_cast<Bytef*>(content_.data());
+      z_.avail_in = static_cast<uInt>(content_.size());
+    }
+    Bytef out[1 << 14];
+    for (;;) {
+      z_.next_out = out;
+      z_.avail_out = sizeof out;
+      const int status = deflate(&z_, flush);
+      const std::size_t have = sizeof out - z_.avail_out;
+      Put(reinterpret_cast<const char*>(out), have);
+      streamBytes_ += have;
+      if (status == Z_STREAM_ERROR || status == Z_STREAM_END) break;
+      if (flush != Z_FINISH && z_.avail_out != 0) break;
+    }
+    content_.clear();
   }
 
   // The page text compressed (zlib format); its length, 0 on failure.
@@ -820,7 +891,11 @@ class PdfCanvas final : public FileCanvas {
   double userUnit_ = 1;  // points per unit of the page's MediaBox
   std::string notice_;
   bool pageOpen_ = false;
-  std::string content_;
+  std::string content_;  // the page text not yet compressed
+  bool streaming_ = false;   // the page's stream object has begun
+  z_stream z_{};             // its compression, while streaming_
+  int stream_ = 0, length_ = 0;  // the stream's object and the one of its length
+  std::size_t streamBytes_ = 0;
   Path path_;
   State state_;
   std::vector<std::pair<State, Path>> saved_;

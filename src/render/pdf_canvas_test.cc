@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,35 @@ TEST(PdfCanvasTest, ADocumentWithoutPagesHoldsOneEmptyPage) {
   EXPECT_EQ(w.file.rfind("%PDF-1.6\n", 0), 0u);
   EXPECT_NE(w.file.find("/Count 1 "), std::string::npos);
   EXPECT_NE(w.file.find("%%EOF\n"), std::string::npos);
+}
+
+TEST(PdfCanvasTest, ALargePageIsCompressedAsItIsWritten) {
+  // 20,000 strokes, about 600 kB of page text: the stream begins before the
+  // page ends, so its length comes after it as an object of its own.
+  constexpr int kStrokes = 20000;
+  const Written w = one_page([](FileCanvas& c) {
+    for (int k = 0; k < kStrokes; ++k) {
+      c.Point(PathOp::kMoveTo, k % 300, k / 300, 1);
+      c.Point(PathOp::kLineTo, k % 300 + 1, k / 300, 1);
+      c.Stroke();
+    }
+  });
+  std::size_t strokes = 0;
+  for (std::size_t at = w.page.find("S\n"); at != std::string::npos; at = w.page.find("S\n", at + 1))
+    ++strokes;
+  EXPECT_EQ(strokes, static_cast<std::size_t>(kStrokes));
+  EXPECT_TRUE(balanced(w.page));
+  // << /Length N 0 R ...>>, and object N holds the bytes between stream and endstream.
+  const std::size_t key = w.file.find("/Length ");
+  ASSERT_NE(key, std::string::npos);
+  const int object = std::atoi(w.file.c_str() + key + 8);
+  ASSERT_NE(w.file.find(" 0 R /Filter", key), std::string::npos);
+  const std::size_t start = w.file.find("stream\n", key) + 7;
+  const std::size_t end = w.file.find("\nendstream", start);
+  const std::string head = "\n" + std::to_string(object) + " 0 obj\n";
+  const std::size_t held = w.file.find(head);
+  ASSERT_NE(held, std::string::npos);
+  EXPECT_EQ(std::strtoul(w.file.c_str() + held + head.size(), nullptr, 10), end - start);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 // ORDER PathOp: kMoveTo, kLineTo, kRMoveTo, kRLineTo.
 constexpr const char* kOpNames[4] = {"moveto", "lineto", "rmoveto", "rlineto"};
+constexpr std::size_t kOpLengths[4] = {6, 6, 7, 7};
 
 }  // namespace
 
@@ -189,7 +190,7 @@ void PsCanvas::Point(PathOp op, double x, double y, int decimals) {
   if (*out_ == nullptr) return;
   // The most frequent line of all, so it is put together in place.
   const char* name = kOpNames[static_cast<int>(op) & 3];
-  const std::size_t nameLength = std::strlen(name);
+  const std::size_t nameLength = kOpLengths[static_cast<int>(op) & 3];
   char line[2 * kNumTextMax + 16];
   std::size_t n = NumFixed(line, PsNum(x), decimals);
   line[n++] = ' ';
