@@ -57,9 +57,11 @@ bool is_hpgl_mnemonic(const char* m) {
       "OI OK OL OO OP OS OT OW PA PB PC PD PE PG PM PP PR PS PT PU PW QL RA RF "
       "RO RP RR RT SA SB SC SD SG SI SL SM SP SR SS ST SU SV TD TL TR UC UF UL "
       "VS WD WG WU XT YT";
-  for (const char* p = kAll; *p != '\0'; p += 3)
+  // Entries are two letters and a blank; the last one ends the string.
+  for (const char* p = kAll;; p += 3) {
     if (p[0] == m[0] && p[1] == m[1]) return true;
-  return false;
+    if (p[2] == '\0') return false;
+  }
 }
 
 class PlotReader {
