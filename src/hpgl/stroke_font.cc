@@ -35,12 +35,12 @@ enum Font : std::uint8_t { kRoman = 0, kGreek = 1 };
 // (transposing x and y) make the circumflex and caron from "<".
 enum Turn : std::uint8_t { kAsIs, kMirrorX, kMirrorY, kHalfTurn, kTranspose, kTransposeMirrorY };
 
-// One glyph of the fonts placed into a composed character. Parts that are
-// `anchored` are scaled about the centre of their strokes and moved with it
-// to (tx, ty), x counted from the first part's centre; others stay where
-// the font draws them. `twice` draws an anchored part 3.5 units left and
-// right of tx (the dots of a diaeresis); `skipFirst` leaves out the first
-// stroke (the dot of an i).
+// One glyph of the fonts placed into a composed character. An anchored
+// glyph is scaled about the centre of its strokes and moved with it to
+// (tx, ty), x counted from the first glyph's centre; the others stay where
+// the font draws them. A doubled glyph is drawn 3.5 units left and right of
+// tx (the dots of a diaeresis); skipFirst leaves out the first stroke (the
+// dot of an i).
 struct Part {
   char code = 0;
   Font font = kRoman;
