@@ -187,8 +187,7 @@ TEST(PlotSheet, NamedPaperFitsOrHoldsTheDrawing) {
 // A 15 m marker: 600000 x 36000 pu = 42519.6 x 2551.176 pt. PDF writes it
 // in units of 3 points (42519.6 / 14400 = 2.95); PNG at 150 dpi would be
 // 88583 pixels long, so it takes the highest whole resolution within 20000
-// pixels a side and 50 megapixels: floor(20000 * 72 / 42519.6) = 33 dpi,
-// 19488 x 1169 pixels.
+// pixels a side: floor(20000 * 72 / 42519.6) = 33 dpi, 19488 x 1169 pixels.
 TEST(PlotSheet, AMarkerStaysWholeInPdfAndPng) {
   const char* marker = "IN;PS600000,36000;SP1;PU0,0;PD600000,0,600000,36000,0,36000,0,0;";
   Scratch dir;

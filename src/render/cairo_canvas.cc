@@ -17,17 +17,18 @@
 #include <vector>
 
 #include "render/cairo_png.h"
+#include "render/call_spool.h"
 #include "render/canvas_common.h"
 #include "render/file_canvas.h"
 #include "render/pdf_canvas.h"
 
 namespace {
 
-// The budget of a PNG page: at most 20,000 pixels on a side and 50
-// megapixels (200 MB as an image in memory); a larger sheet is drawn at
-// the highest whole resolution within it, and the console says so.
+// A PNG page has at most 20,000 pixels on a side (the most that common
+// viewers open); a larger sheet is drawn at the highest whole resolution
+// within it, and the console says so. Its memory is bounded by the bands
+// it is drawn in, not by its size.
 constexpr double kPngMaxSide = 20000;
-constexpr double kPngMaxPixels = 50e6;
 // A line of width 0 is the thinnest line the device can show: one pixel at
 // the PNG resolution, the default one for PDF and SVG.
 constexpr double kThinnestLine = 72.0 / kPngDpiDefault;
@@ -42,8 +43,9 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 
 class CairoCanvas final : public FileCanvas {
  public:
-  CairoCanvas(FileKind kind, int pngDpi)
+  CairoCanvas(FileKind kind, int pngDpi, std::size_t bandBytes)
       : kind_(kind),
+        bandBytes_(bandBytes < 1 ? 1 : bandBytes),
         dpi_(pngDpi < kPngDpiMin ? kPngDpiMin : pngDpi > kPngDpiMax ? kPngDpiMax : pngDpi),
         thinnest_(kind == FileKind::kPng ? 72.0 / dpi_ : kThinnestLine) {}
   ~CairoCanvas() override {
@@ -75,6 +77,8 @@ class CairoCanvas final : public FileCanvas {
 
   void CloseFile() override {
     EndCairo();
+    recording_ = false;
+    spool_.Reset();
     if (surface_ != nullptr) {
       cairo_surface_finish(surface_);
       cairo_surface_destroy(surface_);
@@ -89,80 +93,65 @@ class CairoCanvas final : public FileCanvas {
 
   void PageStart(const PageSetup& page) override {
     EndCairo();
+    recording_ = false;
+    spool_.Reset();
     if (file_ == nullptr) return;  // a page file that could not be opened
-    double scale = 1;
     if (surface_ != nullptr) {
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
     }
+    page_ = page;
+    page_.date = page_.inText = "";  // not kept beyond the call; cairo shows neither
     // A plot area larger than A4 gets a sheet of its own size.
-    double sheetW = page.ownSize ? page.lengthPt : kSheetWidth;
-    double sheetH = page.ownSize ? page.widthPt : kSheetHeight;
-    const bool upright = !page.ownSize && page.lengthPt > page.widthPt;
+    sheetW_ = page.ownSize ? page.lengthPt : kSheetWidth;
+    sheetH_ = page.ownSize ? page.widthPt : kSheetHeight;
+    upright_ = !page.ownSize && page.lengthPt > page.widthPt;
     if (page.sheet.Given()) {
-      sheetW = page.sheet.width;
-      sheetH = page.sheet.height;
-    } else if (upright) {
+      sheetW_ = page.sheet.width;
+      sheetH_ = page.sheet.height;
+    } else if (upright_) {
       // A screen shows a landscape plot on a landscape sheet, upright.
-      std::swap(sheetW, sheetH);
+      std::swap(sheetW_, sheetH_);
     }
+    scale_ = 1;
     if (kind_ == FileKind::kSvg) {
-      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW, sheetH);
+      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW_, sheetH_);
       cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
     } else if (kind_ == FileKind::kPng) {
       pageDpi_ = dpi_;
-      const double bySide = std::floor(kPngMaxSide * 72 / std::max(sheetW, sheetH));
-      const double byArea = std::floor(std::sqrt(kPngMaxPixels / (sheetW * sheetH)) * 72);
-      const double fits = std::max(1.0, std::min(bySide, byArea));
+      const double fits = std::max(1.0, std::floor(kPngMaxSide * 72 / std::max(sheetW_, sheetH_)));
       if (fits < dpi_) {
         pageDpi_ = static_cast<int>(fits);
         notice_ = "PNG page at " + std::to_string(pageDpi_) + " dpi: at " +
-                  std::to_string(dpi_) + " dpi its " + std::to_string(std::lround(sheetW)) +
-                  " x " + std::to_string(std::lround(sheetH)) +
-                  " pt sheet would exceed 20000 pixels a side or 50 megapixels";
+                  std::to_string(dpi_) + " dpi its " + std::to_string(std::lround(sheetW_)) +
+                  " x " + std::to_string(std::lround(sheetH_)) +
+                  " pt sheet would exceed 20000 pixels a side";
       }
-      scale = pageDpi_ / 72.0;
-      surface_ = cairo_image_surface_create(
-          CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(sheetW * scale)),
-          static_cast<int>(std::lround(sheetH * scale)));
+      scale_ = pageDpi_ / 72.0;
+      pixelsW_ = std::max(1, static_cast<int>(std::lround(sheetW_ * scale_)));
+      pixelsH_ = std::max(1, static_cast<int>(std::lround(sheetH_ * scale_)));
+      if (4.0 * pixelsW_ * pixelsH_ > static_cast<double>(bandBytes_)) {
+        // Too large to hold whole: the drawing is kept and drawn band by
+        // band once the page ends.
+        recording_ = true;
+        return;
+      }
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelsW_, pixelsH_);
     }
     if (surface_ == nullptr) return;
-    cr_ = cairo_create(surface_);
-    if (kind_ == FileKind::kPng) {
-      cairo_set_source_rgb(cr_, 1, 1, 1);
-      cairo_paint(cr_);
-    }
-    // PostScript's default user space: points, origin at the lower left.
-    cairo_scale(cr_, scale, scale);
-    cairo_translate(cr_, 0, sheetH);
-    cairo_scale(cr_, 1, -1);
-    cairo_get_matrix(cr_, &pageMatrix_);
-    cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_set_line_width(cr_, 1);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr_, 10);
-    Font("Courier", page.fontSize);
-    sheetClip_ = page.sheet.clip;
-    SheetClip();
-    if (page.sheet.Given()) {
-      cairo_translate(cr_, AsWritten(page.sheet.originX, 2), AsWritten(page.sheet.originY, 2));
-      cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
-    } else if (page.ownSize) {
-      // The plot area is the sheet.
-    } else if (upright) {
-      cairo_translate(cr_, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1),
-                      AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1));
-    } else {
-      cairo_translate(cr_, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1),
-                      AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1));
-    }
+    BeginDrawing(0);
   }
 
   // CloseFile completes the document.
   void DocumentEnd(int) override {}
 
   void PageEnd() override {
+    if (recording_) {
+      recording_ = false;
+      DrawBands();
+      CloseFile();
+      return;
+    }
     if (cr_ == nullptr) return;
     EndCairo();
     if (kind_ == FileKind::kPng) {
@@ -175,6 +164,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void Point(PathOp op, double x, double y, int decimals) override {
+    if (recording_) return spool_.Point(op, x, y, decimals);
     if (cr_ == nullptr) return;
     x = AsWritten(x, decimals);
     y = AsWritten(y, decimals);
@@ -194,25 +184,33 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void ClosePath() override {
+    if (recording_) return spool_.ClosePath();
     if (cr_ != nullptr && cairo_has_current_point(cr_)) cairo_close_path(cr_);
   }
 
   void Stroke() override {
+    if (recording_) return spool_.Stroke();
     if (cr_ != nullptr) cairo_stroke(cr_);
   }
 
   void StrokeMoveTo(double x, double y) override {
+    if (recording_) return spool_.StrokeMoveTo(x, y);
     Stroke();
     Point(PathOp::kMoveTo, x, y, 1);
   }
 
-  void OutlineBegin() override { Save(); }
+  void OutlineBegin() override {
+    if (recording_) return spool_.OutlineBegin();
+    Save();
+  }
   void OutlineEnd() override {
+    if (recording_) return spool_.OutlineEnd();
     Stroke();
     Restore();
   }
 
   void FillBeginRgb(double r, double g, double b) override {
+    if (recording_) return spool_.FillBeginRgb(r, g, b);
     Save();
     if (cr_ != nullptr) {
       cairo_set_source_rgb(cr_, Colour(AsWritten(r, 3)), Colour(AsWritten(g, 3)),
@@ -220,22 +218,26 @@ class CairoCanvas final : public FileCanvas {
     }
   }
   void FillBeginGrey(double grey) override {
+    if (recording_) return spool_.FillBeginGrey(grey);
     Save();
     const double g = Colour(AsWritten(grey, 3));
     if (cr_ != nullptr) cairo_set_source_rgb(cr_, g, g, g);
   }
   void FillEnd() override {
+    if (recording_) return spool_.FillEnd();
     ClosePath();
     if (cr_ != nullptr) cairo_fill(cr_);
     Restore();
   }
 
   void FillEndEvenOdd() override {
+    if (recording_) return spool_.FillEndEvenOdd();
     if (cr_ != nullptr) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     FillEnd();  // the rule goes with the state FillEnd restores
   }
 
   void ClipRect(double x1, double y1, double x2, double y2) override {
+    if (recording_) return spool_.ClipRect(x1, y1, x2, y2);
     if (cr_ == nullptr) return;
     x1 = AsWritten(x1, 2);
     y1 = AsWritten(y1, 2);
@@ -251,6 +253,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void ClipOff() override {
+    if (recording_) return spool_.ClipOff();
     if (cr_ == nullptr) return;
     cairo_reset_clip(cr_);
     cairo_new_path(cr_);
@@ -271,6 +274,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void PenStyle(double r, double g, double b, double width) override {
+    if (recording_) return spool_.PenStyle(r, g, b, width);
     if (cr_ == nullptr) return;
     cairo_set_source_rgb(cr_, Colour(AsWritten(r, 3)), Colour(AsWritten(g, 3)),
                          Colour(AsWritten(b, 3)));
@@ -278,14 +282,19 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void LineWidth(double width) override {
+    if (recording_) return spool_.LineWidth(width);
     if (cr_ == nullptr) return;
     width = std::fabs(AsWritten(width, 2));
     cairo_set_line_width(cr_, width < thinnest_ ? thinnest_ : width);
   }
 
-  void LineWidthDefault() override { LineWidth(1); }
+  void LineWidthDefault() override {
+    if (recording_) return spool_.LineWidthDefault();
+    LineWidth(1);
+  }
 
-  void Dash(const double* lengths, int count, bool) override {
+  void Dash(const double* lengths, int count, bool bare) override {
+    if (recording_) return spool_.Dash(lengths, count, bare);
     if (cr_ == nullptr) return;
     std::vector<double> dashes;
     double total = 0;
@@ -302,6 +311,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void LineStyle(int cap, int join, double miterLimit) override {
+    if (recording_) return spool_.LineStyle(cap, join, miterLimit);
     if (cr_ == nullptr) return;
     cairo_set_line_cap(cr_, cap == 0   ? CAIRO_LINE_CAP_BUTT
                             : cap == 2 ? CAIRO_LINE_CAP_SQUARE
@@ -314,12 +324,14 @@ class CairoCanvas final : public FileCanvas {
   }
 
   void Rotate(double x, double y, int degrees) override {
+    if (recording_) return spool_.Rotate(x, y, degrees);
     if (cr_ == nullptr) return;
     cairo_translate(cr_, AsWritten(x, 2), AsWritten(y, 2));
     cairo_rotate(cr_, degrees * M_PI / 180);
   }
 
   void Font(const char* name, double size) override {
+    if (recording_) return spool_.Font(name, size);
     if (cr_ == nullptr) return;
     const BaseFace* face = &kBaseFaces[0];
     for (const BaseFace& f : kBaseFaces) {
@@ -343,9 +355,13 @@ class CairoCanvas final : public FileCanvas {
     cairo_set_font_matrix(cr_, &matrix);
   }
 
-  void CharMove(double dx, double dy) override { Point(PathOp::kRMoveTo, dx, dy, 2); }
+  void CharMove(double dx, double dy) override {
+    if (recording_) return spool_.CharMove(dx, dy);
+    Point(PathOp::kRMoveTo, dx, dy, 2);
+  }
 
   void Label(const char* text, const LabelPlacement& place) override {
+    if (recording_) return spool_.Label(text, place);
     if (cr_ == nullptr || !cairo_has_current_point(cr_)) return;
     const std::string utf8 = LabelUtf8(text);
     if (place.turned) {
@@ -373,6 +389,7 @@ class CairoCanvas final : public FileCanvas {
   void RasterProcs() override {}
 
   void Raster(const CellRaster& raster) override {
+    if (recording_) return spool_.Raster(raster);
     if (cr_ == nullptr) return;
     const double x0 = AsWritten(raster.x, 2);
     const double y0 = AsWritten(raster.y, 2);
@@ -392,6 +409,82 @@ class CairoCanvas final : public FileCanvas {
   }
 
  private:
+  // A cairo context on surface_ for the page begun, whose image's first row
+  // is the page's row `top` (0 but in bands), in the state a page starts in.
+  void BeginDrawing(int top) {
+    const PageSetup& page = page_;
+    cr_ = cairo_create(surface_);
+    if (kind_ == FileKind::kPng) {
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+      cairo_paint(cr_);
+      // Whole pixels: each band is drawn as the rows of the whole page.
+      cairo_translate(cr_, 0, -top);
+    }
+    // PostScript's default user space: points, origin at the lower left.
+    cairo_scale(cr_, scale_, scale_);
+    cairo_translate(cr_, 0, sheetH_);
+    cairo_scale(cr_, 1, -1);
+    cairo_get_matrix(cr_, &pageMatrix_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_line_width(cr_, 1);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, 10);
+    Font("Courier", page.fontSize);
+    sheetClip_ = page.sheet.clip;
+    SheetClip();
+    if (page.sheet.Given()) {
+      cairo_translate(cr_, AsWritten(page.sheet.originX, 2), AsWritten(page.sheet.originY, 2));
+      cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
+    } else if (page.ownSize) {
+      // The plot area is the sheet.
+    } else if (upright_) {
+      cairo_translate(cr_, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1),
+                      AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1));
+    } else {
+      cairo_translate(cr_, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1),
+                      AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1));
+    }
+  }
+
+  // The page kept in the spool, drawn into one band of rows after another:
+  // once to count the page's colours, once to write its rows. Drawing twice
+  // costs less than keeping the drawn rows.
+  void DrawBands() {
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(pixelsW_);
+    const int bandRows =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(pixelsH_),
+                                               std::max<std::size_t>(1, bandBytes_ / rowBytes)));
+    PngPageWriter png(pixelsW_, pixelsH_, pageDpi_, file_);
+    for (const bool counting : {true, false}) {
+      for (int top = 0; top < pixelsH_; top += bandRows) {
+        const int rows = std::min(bandRows, pixelsH_ - top);
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelsW_, rows);
+        BeginDrawing(top);
+        spool_.Replay(*this);
+        EndCairo();
+        cairo_surface_flush(surface_);
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        if (data == nullptr) {
+          // No memory for a band: the file stays incomplete, as a full
+          // disk would leave it, rather than the run end.
+          cairo_surface_destroy(surface_);
+          surface_ = nullptr;
+          return;
+        }
+        if (counting) {
+          png.Count(data, rows, stride);
+        } else {
+          png.Write(data, rows, stride);
+        }
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+      }
+    }
+    png.Finish();
+  }
+
   static double Colour(double v) {
     if (!(v > 0)) return 0;
     return v > 1 ? 1 : v;
@@ -446,8 +539,16 @@ class CairoCanvas final : public FileCanvas {
   }
 
   FileKind kind_;
+  std::size_t bandBytes_;  // PNG pages larger than this are drawn in bands
   int dpi_;          // PNG pages
   int pageDpi_ = 0;  // the page in progress: dpi_, or lower on a large sheet
+  PageSetup page_;   // the page in progress
+  double sheetW_ = 0, sheetH_ = 0;  // pt
+  bool upright_ = false;            // a landscape plot area shown upright
+  double scale_ = 1;                // device units a point
+  int pixelsW_ = 0, pixelsH_ = 0;   // PNG pages
+  bool recording_ = false;          // a banded PNG page is being kept
+  CallSpool spool_;
   Sheet::Clip sheetClip_;        // plot files: where the sheet cuts the ink
   cairo_matrix_t pageMatrix_{};  // points from the page's lower left corner
   std::string notice_;
@@ -460,8 +561,8 @@ class CairoCanvas final : public FileCanvas {
 
 }  // namespace
 
-std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi) {
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi, std::size_t pngBandBytes) {
   // PDF pages are written as PDF text, cairo draws SVG and PNG pages.
   if (kind == FileKind::kPdf) return MakePdfCanvas();
-  return std::make_unique<CairoCanvas>(kind, pngDpi);
+  return std::make_unique<CairoCanvas>(kind, pngDpi, pngBandBytes);
 }

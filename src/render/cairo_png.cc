@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,8 +49,9 @@ constexpr int kPaletteLevel = 6;
 constexpr int kRgbLevel = 4;      // libdeflate's
 constexpr int kZlibRgbLevel = 1;  // without libdeflate
 // RGB rows are compressed in one piece by libdeflate up to this many bytes
-// (an A3 page at 300 dpi); larger pages go through zlib a row at a time.
-constexpr std::size_t kWholeBufferLimit = std::size_t{64} << 20;
+// (an A4 page at 250 dpi), held twice, as rows and compressed; larger pages
+// go through zlib a row at a time, so that memory stays within a band's.
+constexpr std::size_t kWholeBufferLimit = std::size_t{24} << 20;
 constexpr std::size_t kIdatPiece = std::size_t{1} << 20;
 
 constexpr unsigned char kFilterNone = 0;
@@ -70,12 +72,10 @@ int run_at(const std::uint32_t* row, int x, int width) {
 // The page's colours as at most 256 palette entries, and each colour's index.
 class Palette {
  public:
-  /// False when a colour that does not fit 256 entries is an area of the
-  /// page rather than an edge shade (see above).
-  bool Build(const unsigned char* data, int width, int height, int stride) {
-    // Every colour, how often it occurs and in how many runs; runs of one
-    // colour (white above all) take one look-up.
-    for (int y = 0; y < height; ++y) {
+  /// Counts every colour of the rows, how often it occurs and in how many
+  /// runs; runs of one colour (white above all) take one look-up.
+  void Count(const unsigned char* data, int width, int rows, int stride) {
+    for (int y = 0; y < rows; ++y) {
       const std::uint32_t* row = row_of(data, stride, y);
       int x = 0;
       while (x < width) {
@@ -86,6 +86,12 @@ class Palette {
         x += run;
       }
     }
+  }
+
+  /// Keeps the colours counted in a page of `pixels`; false when a colour
+  /// that does not fit 256 entries is an area of the page rather than an
+  /// edge shade (see above).
+  bool Choose(std::uint64_t pixels) {
     std::vector<Entry*> all;
     all.reserve(used_);
     for (Entry& e : table_)
@@ -96,8 +102,6 @@ class Palette {
                         [](const Entry* a, const Entry* b) {
                           return a->count != b->count ? a->count > b->count : a->colour < b->colour;
                         });
-      const std::uint64_t pixels =
-          static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
       for (auto it = all.begin() + 256; it != all.end(); ++it) {
         const Entry& e = **it;
         if (e.count > pixels / kPixelsPerRareShade && e.count >= kAreaRun * e.runs) return false;
@@ -362,33 +366,53 @@ void resolution(PngFile& png, double dpi) {
   png.Chunk("pHYs", phys, sizeof phys);
 }
 
-bool write_palette_page(Palette& palette, const unsigned char* data, int width, int height,
-                        int stride, double dpi, PngFile& png) {
-  const std::vector<std::uint32_t>& colours = palette.Colours();
-  // Pages of a few colours take fewer bits a pixel.
-  const std::size_t n = colours.size();
-  const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  header(png, width, height, depth, 3);
-  std::vector<unsigned char> plte;
-  for (const std::uint32_t c : colours) {
-    plte.push_back(static_cast<unsigned char>(c >> 16));
-    plte.push_back(static_cast<unsigned char>(c >> 8));
-    plte.push_back(static_cast<unsigned char>(c));
+}  // namespace
+
+// --- The writer --------------------------------------------------------------
+
+struct PngPageWriter::Impl {
+  Impl(int w, int h, double d, std::FILE* f) : width(w), height(h), dpi(d), png(f) {}
+
+  // The header, and how the rows go out, once the colours are known.
+  void Begin() {
+    begun = true;
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    // A count of a colour's pixels fits 32 bits on every page cairo draws.
+    indexed = counted && pixels <= 0xFFFFFFFFu && palette.Choose(pixels);
+    const std::size_t w = static_cast<std::size_t>(width);
+    if (indexed) {
+      const std::vector<std::uint32_t>& colours = palette.Colours();
+      // Pages of a few colours take fewer bits a pixel.
+      const std::size_t n = colours.size();
+      depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+      header(png, width, height, depth, 3);
+      std::vector<unsigned char> plte;
+      for (const std::uint32_t c : colours) {
+        plte.push_back(static_cast<unsigned char>(c >> 16));
+        plte.push_back(static_cast<unsigned char>(c >> 8));
+        plte.push_back(static_cast<unsigned char>(c));
+      }
+      png.Chunk("PLTE", plte.data(), plte.size());
+      rowBytes = 1 + (w * static_cast<std::size_t>(depth) + 7) / 8;
+      indices.resize(w);
+    } else {
+      header(png, width, height, 8, 2);
+      rowBytes = 1 + 3 * w;
+    }
+    resolution(png, dpi);
+    line.assign(rowBytes, kFilterNone);
+    rows = std::make_unique<RowCompressor>(png, rowBytes * static_cast<std::size_t>(height),
+                                           indexed);
   }
-  png.Chunk("PLTE", plte.data(), plte.size());
-  resolution(png, dpi);
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t rowBytes = 1 + (w * static_cast<std::size_t>(depth) + 7) / 8;
-  RowCompressor rows(png, rowBytes * static_cast<std::size_t>(height), true);
-  std::vector<unsigned char> indices(w);
-  std::vector<unsigned char> line(rowBytes);
-  const int perByte = 8 / depth;
-  for (int y = 0; y < height; ++y) {
-    palette.IndexRow(row_of(data, stride, y), width, indices.data());
-    line[0] = kFilterNone;
+
+  void PaletteRow(const std::uint32_t* row) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    palette.IndexRow(row, width, indices.data());
     if (depth == 8) {
       std::memcpy(line.data() + 1, indices.data(), w);
     } else {
+      const int perByte = 8 / depth;
       std::fill(line.begin() + 1, line.end(), 0);
       for (std::size_t x = 0; x < w; ++x) {
         const int shift = 8 - depth * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
@@ -396,46 +420,71 @@ bool write_palette_page(Palette& palette, const unsigned char* data, int width, 
             static_cast<unsigned char>(indices[x] << shift);
       }
     }
-    rows.Row(line.data(), rowBytes);
+    rows->Row(line.data(), rowBytes);
   }
-  return rows.Finish();
-}
 
-bool write_rgb_page(const unsigned char* data, int width, int height, int stride, double dpi,
-                    PngFile& png) {
-  header(png, width, height, 8, 2);
-  resolution(png, dpi);
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t rowBytes = 1 + 3 * w;
-  RowCompressor rows(png, rowBytes * static_cast<std::size_t>(height), false);
-  std::vector<unsigned char> line(rowBytes);
-  line[0] = kFilterNone;
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row = row_of(data, stride, y);
+  void RgbRow(const std::uint32_t* row) {
+    const std::size_t w = static_cast<std::size_t>(width);
     for (std::size_t x = 0; x < w; ++x) {
       line[1 + 3 * x] = static_cast<unsigned char>(row[x] >> 16);
       line[2 + 3 * x] = static_cast<unsigned char>(row[x] >> 8);
       line[3 + 3 * x] = static_cast<unsigned char>(row[x]);
     }
-    rows.Row(line.data(), rowBytes);
+    rows->Row(line.data(), rowBytes);
   }
-  return rows.Finish();
+
+  int width, height;
+  double dpi;
+  PngFile png;
+  Palette palette;
+  bool counted = false;  // rows went through Count
+  bool begun = false;
+  bool indexed = false;
+  int depth = 8;
+  int written = 0;  // rows
+  std::size_t rowBytes = 0;
+  std::vector<unsigned char> indices, line;
+  std::unique_ptr<RowCompressor> rows;
+};
+
+PngPageWriter::PngPageWriter(int width, int height, double dpi, std::FILE* file)
+    : impl_(file != nullptr && width > 0 && height > 0
+                ? std::make_unique<Impl>(width, height, dpi, file)
+                : nullptr) {}
+
+PngPageWriter::~PngPageWriter() = default;
+
+void PngPageWriter::Count(const unsigned char* data, int rows, int stride) {
+  if (impl_ == nullptr || impl_->begun || rows <= 0) return;
+  impl_->counted = true;
+  impl_->palette.Count(data, impl_->width, rows, stride);
 }
 
-}  // namespace
+void PngPageWriter::Write(const unsigned char* data, int rows, int stride) {
+  if (impl_ == nullptr || rows <= 0) return;
+  Impl& w = *impl_;
+  if (!w.begun) w.Begin();
+  for (int y = 0; y < rows && w.written < w.height; ++y, ++w.written) {
+    const std::uint32_t* row = row_of(data, stride, y);
+    if (w.indexed) {
+      w.PaletteRow(row);
+    } else {
+      w.RgbRow(row);
+    }
+  }
+}
+
+bool PngPageWriter::Finish() {
+  if (impl_ == nullptr || !impl_->begun || impl_->written != impl_->height) return false;
+  if (!impl_->rows->Finish()) return false;
+  impl_->png.Chunk("IEND", nullptr, 0);
+  return impl_->png.ok();
+}
 
 bool WritePngPage(const unsigned char* data, int width, int height, int stride, double dpi,
                   std::FILE* file) {
-  if (file == nullptr || width <= 0 || height <= 0) return false;
-  PngFile png(file);
-  Palette palette;
-  // A count of a colour's pixels fits 32 bits on every page cairo draws.
-  const bool indexed =
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= 0xFFFFFFFFu &&
-      palette.Build(data, width, height, stride);
-  const bool written = indexed ? write_palette_page(palette, data, width, height, stride, dpi, png)
-                               : write_rgb_page(data, width, height, stride, dpi, png);
-  if (!written) return false;
-  png.Chunk("IEND", nullptr, 0);
-  return png.ok();
+  PngPageWriter png(width, height, dpi, file);
+  png.Count(data, height, stride);
+  png.Write(data, height, stride);
+  return png.Finish();
 }

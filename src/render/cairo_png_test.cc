@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "render/file_canvas.h"
 
 namespace {
 
@@ -201,6 +204,133 @@ TEST(PngPageTest, NoFileNoPage) {
   const std::vector<std::uint32_t> page(4, 0xFFFFFFu);
   EXPECT_FALSE(WritePngPage(reinterpret_cast<const unsigned char*>(page.data()), 2, 2, 8, 150,
                             nullptr));
+}
+
+std::string file_bytes(std::FILE* file) {
+  std::string bytes;
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  return bytes;
+}
+
+// The page written whole, and through the writer in bands of `band` rows.
+void expect_same_in_bands(const std::vector<std::uint32_t>& page, int w, int h, int band) {
+  const auto* data = reinterpret_cast<const unsigned char*>(page.data());
+  std::FILE* whole = std::tmpfile();
+  std::FILE* banded = std::tmpfile();
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(banded, nullptr);
+  ASSERT_TRUE(WritePngPage(data, w, h, w * 4, 150, whole));
+  {
+    PngPageWriter png(w, h, 150, banded);
+    for (int top = 0; top < h; top += band)
+      png.Count(data + 4 * top * w, std::min(band, h - top), w * 4);
+    for (int top = 0; top < h; top += band)
+      png.Write(data + 4 * top * w, std::min(band, h - top), w * 4);
+    EXPECT_TRUE(png.Finish());
+  }
+  EXPECT_EQ(file_bytes(banded), file_bytes(whole));
+  std::fclose(whole);
+  std::fclose(banded);
+}
+
+TEST(PngPageTest, RowsInBandsMakeTheSameFile) {
+  const int w = 128, h = 100;
+  // Few colours (palette), many shades of edges (the nearest kept colour),
+  // an area of many colours (RGB); bands of 7 rows end inside the page.
+  std::vector<std::uint32_t> few(w * h, 0xFFFFFFu), shades(w * h, 0xFFFFFFu), areas(w * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto at = static_cast<std::size_t>(y * w + x);
+      if ((x + y) % 9 == 0) few[at] = 0x0000FFu;
+      if (x % 5 == 0) shades[at] = static_cast<std::uint32_t>(0x010203 * ((x * 7 + y * 3) % 83));
+      areas[at] = static_cast<std::uint32_t>(0x10000 * (x / 4 * 8) + 0x100 * (y / 4 * 8) + 0x55);
+    }
+  }
+  expect_same_in_bands(few, w, h, 7);
+  expect_same_in_bands(shades, w, h, 7);
+  expect_same_in_bands(areas, w, h, 7);
+  expect_same_in_bands(areas, w, h, 1);
+}
+
+TEST(PngPageTest, MissingRowsFailTheFile) {
+  const std::vector<std::uint32_t> page(16 * 16, 0xFFFFFFu);
+  const auto* data = reinterpret_cast<const unsigned char*>(page.data());
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  PngPageWriter png(16, 16, 150, file);
+  png.Count(data, 16, 64);
+  png.Write(data, 15, 64);
+  EXPECT_FALSE(png.Finish());
+  std::fclose(file);
+}
+
+// One page of strokes, fills, a clip, turned text and a cell raster.
+void draw_page(PlotCanvas& c) {
+  PageSetup page;
+  page.lengthPt = 770;
+  page.widthPt = 540;
+  page.fontSize = 12;
+  c.PageStart(page);
+  c.PenStyle(0.8, 0.1, 0.1, 2.5);
+  for (int i = 0; i < 40; ++i) {
+    c.Point(PathOp::kMoveTo, 10 + 17 * i, 5, 2);
+    c.Point(PathOp::kLineTo, 760 - 13 * i, 530, 2);
+  }
+  c.Stroke();
+  c.FillBeginRgb(0.2, 0.5, 0.9);
+  c.Point(PathOp::kMoveTo, 100, 100, 2);
+  c.Point(PathOp::kLineTo, 400, 120, 2);
+  c.Point(PathOp::kLineTo, 250, 450, 2);
+  c.FillEnd();
+  c.ClipRect(300, 200, 600, 400);
+  c.PenStyle(0, 0.6, 0, 8);
+  c.Point(PathOp::kMoveTo, 200, 150, 2);
+  c.Point(PathOp::kLineTo, 700, 450, 2);
+  c.Stroke();
+  c.ClipOff();
+  c.Rotate(380, 270, 90);
+  c.Font("Helvetica", 24);
+  c.Point(PathOp::kMoveTo, 0, 0, 2);
+  c.Label("korvid in bands", LabelPlacement{});
+  c.Rotate(380, 270, -90);
+  const unsigned char bits[] = {0xA5, 0x5A, 0xFF, 0x81};
+  CellRaster raster;
+  raster.x = 600;
+  raster.y = 40;
+  raster.dx = 6;
+  raster.dy = 9;
+  raster.rowBytes = 1;
+  raster.rows = 4;
+  raster.bits = bits;
+  c.Raster(raster);
+  c.PageEnd();
+}
+
+// A page drawn in bands is the page drawn whole, byte for byte: each band
+// is drawn at whole-pixel offsets of the page.
+TEST(PngBandsTest, BandedPageIsThePageDrawnWhole) {
+  std::string pages[2];
+  // A4 at 150 dpi is 1240 pixels wide: bands of 37 rows.
+  const std::size_t bandBytes[2] = {kPngBandBytes, 37 * 4 * 1240};
+  for (int k = 0; k < 2; ++k) {
+    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(FileKind::kPng, 150, bandBytes[k]);
+    ASSERT_NE(canvas, nullptr);
+    char name[] = "/tmp/korvid_bands_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(canvas->OpenFile(fdopen(fd, "wb")));
+    draw_page(*canvas);
+    std::FILE* in = std::fopen(name, "rb");
+    ASSERT_NE(in, nullptr);
+    pages[k] = file_bytes(in);
+    std::fclose(in);
+    std::remove(name);
+  }
+  EXPECT_GT(pages[0].size(), 100u);
+  EXPECT_EQ(pages[1], pages[0]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #ifndef KORVID_RENDER_FILE_CANVAS_H_
 #define KORVID_RENDER_FILE_CANVAS_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,11 @@ enum class FileKind {
 constexpr int kPngDpiDefault = 150;
 constexpr int kPngDpiMin = 10;
 constexpr int kPngDpiMax = 1200;
+
+/// A PNG page whose image would take more bytes than this is drawn in
+/// bands of at most this many bytes (an A4 page at 150 dpi takes 8.7 MB,
+/// an A0 page at 300 dpi 558 MB).
+constexpr std::size_t kPngBandBytes = std::size_t{16} << 20;
 
 /// A canvas that owns its output files.
 class FileCanvas : public PlotCanvas {
@@ -49,7 +55,9 @@ class FileCanvas : public PlotCanvas {
 extern const char* const kFileCanvasMissing;
 
 /// The canvas of a kind, or nullptr when korvid was built without cairo;
-/// PNG pages at `pngDpi` dots per inch (held within the range above).
-std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi = kPngDpiDefault);
+/// PNG pages at `pngDpi` dots per inch (held within the range above),
+/// drawn in bands of `pngBandBytes`.
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi = kPngDpiDefault,
+                                           std::size_t pngBandBytes = kPngBandBytes);
 
 #endif  // KORVID_RENDER_FILE_CANVAS_H_

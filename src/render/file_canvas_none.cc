@@ -2,4 +2,4 @@
 // OpenOutput refuses such names.
 #include "render/file_canvas.h"
 
-std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind, int) { return nullptr; }
+std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind, int, std::size_t) { return nullptr; }

@@ -2,44 +2,13 @@
 // the ink is measured and replayed once the sheet is known.
 #include "render/sheet_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "render/page_units.h"
 
 namespace {
-
-// One byte leads every spooled call.
-enum Op : unsigned char {
-  kPoint,
-  kClosePath,
-  kStroke,
-  kStrokeMoveTo,
-  kOutlineBegin,
-  kOutlineEnd,
-  kFillRgb,
-  kFillGrey,
-  kFillEnd,
-  kFillEndEvenOdd,
-  kClipRect,
-  kClipOff,
-  kPenStyle,
-  kLineWidth,
-  kLineWidthDefault,
-  kDash,
-  kLineStyle,
-  kRotate,
-  kFont,
-  kCharMove,
-  kLabel,
-  kRasterProcs,
-  kRaster,
-};
-
-// The spool stays in memory up to this size; beyond it, it goes to a
-// temporary file in pieces of this size, so a page of any size costs a
-// bounded amount of memory.
-constexpr std::size_t kSpoolBuffer = std::size_t{4} << 20;
 
 // How far a glyph may reach from its cell: a character's width at most
 // one em (the faces' widest letters stay within it), descenders a third of
@@ -49,75 +18,12 @@ constexpr double kFixedPitchEm = 0.6;
 constexpr double kDescentEm = 0.35;
 constexpr double kAscentEm = 1.05;
 
-// Reads the spool back, from the temporary file first, then the buffer.
-class SpoolReader {
- public:
-  SpoolReader(std::FILE* file, const std::vector<unsigned char>& tail) : file_(file), tail_(tail) {
-    if (file_ != nullptr) std::rewind(file_);
-    Refill();
-  }
-
-  bool Get(void* out, std::size_t size) {
-    auto* dst = static_cast<unsigned char*>(out);
-    while (size > 0) {
-      if (pos_ == end_ && !Refill()) return false;
-      const std::size_t n = std::min(size, end_ - pos_);
-      std::memcpy(dst, data_ + pos_, n);
-      pos_ += n;
-      dst += n;
-      size -= n;
-    }
-    return true;
-  }
-
-  template <typename T>
-  bool Value(T& value) { return Get(&value, sizeof value); }
-
-  bool Text(std::string& text) {
-    std::size_t n = 0;
-    if (!Value(n)) return false;
-    text.resize(n);
-    return n == 0 || Get(&text[0], n);
-  }
-
- private:
-  bool Refill() {
-    pos_ = 0;
-    end_ = 0;
-    if (file_ != nullptr) {
-      if (chunk_.empty()) chunk_.resize(kSpoolBuffer);
-      end_ = std::fread(chunk_.data(), 1, chunk_.size(), file_);
-      data_ = chunk_.data();
-      if (end_ > 0) return true;
-      file_ = nullptr;
-    }
-    if (!tailDone_) {
-      tailDone_ = true;
-      data_ = tail_.data();
-      end_ = tail_.size();
-      return end_ > 0;
-    }
-    return false;
-  }
-
-  std::FILE* file_;
-  const std::vector<unsigned char>& tail_;
-  std::vector<unsigned char> chunk_;
-  const unsigned char* data_ = nullptr;
-  std::size_t pos_ = 0, end_ = 0;
-  bool tailDone_ = false;
-};
-
 }  // namespace
 
 std::string SheetCanvas::TakeNotice() {
   std::string notice;
   notice.swap(notice_);
   return notice;
-}
-
-SheetCanvas::~SheetCanvas() {
-  if (spillFile_ != nullptr) std::fclose(spillFile_);
 }
 
 void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper) {
@@ -185,7 +91,7 @@ void SheetCanvas::PageEnd() {
   NoteSheet(page.sheet);
   spooling_ = false;
   target_->PageStart(page);
-  Replay();
+  spool_.Replay(*target_);
   target_->PageEnd();
   ResetSpool();
 }
@@ -209,7 +115,7 @@ void SheetCanvas::EndEpsPage() {
   NoteSheet(page.sheet);
   spooling_ = false;
   target_->DocumentStart(page);
-  Replay();
+  spool_.Replay(*target_);
   ResetSpool();
 }
 
@@ -241,157 +147,11 @@ Sheet SheetCanvas::HeldSheet() const {
 
 // --- The spool ---------------------------------------------------------------
 
-void SheetCanvas::Put(const void* data, std::size_t size) {
-  if (size == 0) return;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  buffer_.insert(buffer_.end(), bytes, bytes + size);
-  if (buffer_.size() >= kSpoolBuffer) FlushSpool();
-}
-
-void SheetCanvas::FlushSpool() {
-  if (spillFailed_) return;  // the page stays in memory rather than be lost
-  if (spillFile_ == nullptr) {
-    spillFile_ = std::tmpfile();
-    if (spillFile_ == nullptr) {
-      spillFailed_ = true;
-      return;
-    }
-  }
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), spillFile_) != buffer_.size()) {
-    // A full disk: what was written stays readable, the rest stays here.
-    spillFailed_ = true;
-    return;
-  }
-  buffer_.clear();
-}
-
 void SheetCanvas::ResetSpool() {
-  buffer_.clear();
-  if (buffer_.capacity() > kSpoolBuffer * 2) buffer_.shrink_to_fit();
-  if (spillFile_ != nullptr) std::fclose(spillFile_);
-  spillFile_ = nullptr;
-  spillFailed_ = false;
+  spool_.Reset();
   state_ = State{};
   saved_.clear();
   ink_ = Extent{};
-}
-
-void SheetCanvas::Replay() {
-  if (spillFile_ != nullptr) std::fflush(spillFile_);
-  SpoolReader in(spillFile_, buffer_);
-  PlotCanvas& out = *target_;
-  unsigned char op = 0;
-  while (in.Value(op)) {
-    switch (op) {
-      case kPoint: {
-        int kind = 0, decimals = 0;
-        double x = 0, y = 0;
-        if (!in.Value(kind) || !in.Value(x) || !in.Value(y) || !in.Value(decimals)) return;
-        out.Point(static_cast<PathOp>(kind), x, y, decimals);
-        break;
-      }
-      case kClosePath: out.ClosePath(); break;
-      case kStroke: out.Stroke(); break;
-      case kStrokeMoveTo: {
-        double x = 0, y = 0;
-        if (!in.Value(x) || !in.Value(y)) return;
-        out.StrokeMoveTo(x, y);
-        break;
-      }
-      case kOutlineBegin: out.OutlineBegin(); break;
-      case kOutlineEnd: out.OutlineEnd(); break;
-      case kFillRgb: {
-        double r = 0, g = 0, b = 0;
-        if (!in.Value(r) || !in.Value(g) || !in.Value(b)) return;
-        out.FillBeginRgb(r, g, b);
-        break;
-      }
-      case kFillGrey: {
-        double grey = 0;
-        if (!in.Value(grey)) return;
-        out.FillBeginGrey(grey);
-        break;
-      }
-      case kFillEnd: out.FillEnd(); break;
-      case kFillEndEvenOdd: out.FillEndEvenOdd(); break;
-      case kClipRect: {
-        double v[4] = {};
-        if (!in.Get(v, sizeof v)) return;
-        out.ClipRect(v[0], v[1], v[2], v[3]);
-        break;
-      }
-      case kClipOff: out.ClipOff(); break;
-      case kPenStyle: {
-        double v[4] = {};
-        if (!in.Get(v, sizeof v)) return;
-        out.PenStyle(v[0], v[1], v[2], v[3]);
-        break;
-      }
-      case kLineWidth: {
-        double w = 0;
-        if (!in.Value(w)) return;
-        out.LineWidth(w);
-        break;
-      }
-      case kLineWidthDefault: out.LineWidthDefault(); break;
-      case kDash: {
-        int count = 0;
-        bool bare = false;
-        if (!in.Value(count) || !in.Value(bare) || count < 0) return;
-        std::vector<double> lengths(static_cast<std::size_t>(count));
-        if (count > 0 && !in.Get(lengths.data(), lengths.size() * sizeof(double))) return;
-        out.Dash(lengths.data(), count, bare);
-        break;
-      }
-      case kLineStyle: {
-        int cap = 0, join = 0;
-        double limit = 0;
-        if (!in.Value(cap) || !in.Value(join) || !in.Value(limit)) return;
-        out.LineStyle(cap, join, limit);
-        break;
-      }
-      case kRotate: {
-        double x = 0, y = 0;
-        int degrees = 0;
-        if (!in.Value(x) || !in.Value(y) || !in.Value(degrees)) return;
-        out.Rotate(x, y, degrees);
-        break;
-      }
-      case kFont: {
-        std::string name;
-        double size = 0;
-        if (!in.Text(name) || !in.Value(size)) return;
-        out.Font(name.c_str(), size);
-        break;
-      }
-      case kCharMove: {
-        double dx = 0, dy = 0;
-        if (!in.Value(dx) || !in.Value(dy)) return;
-        out.CharMove(dx, dy);
-        break;
-      }
-      case kLabel: {
-        std::string text;
-        LabelPlacement place;
-        if (!in.Text(text) || !in.Value(place)) return;
-        out.Label(text.c_str(), place);
-        break;
-      }
-      case kRasterProcs: out.RasterProcs(); break;
-      case kRaster: {
-        CellRaster raster;
-        if (!in.Value(raster) || raster.rows < 0 || raster.rowBytes < 0) return;
-        std::vector<unsigned char> bits(static_cast<std::size_t>(raster.rows) *
-                                        static_cast<std::size_t>(raster.rowBytes));
-        if (!bits.empty() && !in.Get(bits.data(), bits.size())) return;
-        raster.bits = bits.data();
-        out.Raster(raster);
-        break;
-      }
-      default:
-        return;  // the spool is written here only: nothing else can come
-    }
-  }
 }
 
 // --- The ink -----------------------------------------------------------------
@@ -447,11 +207,7 @@ double stroke_pad(const SheetCanvas::State& s) {
 
 void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
   KORVID_PASS(target_->Point(op, x, y, decimals));
-  PutOp(kPoint);
-  PutValue(static_cast<int>(op));
-  PutValue(x);
-  PutValue(y);
-  PutValue(decimals);
+  spool_.Point(op, x, y, decimals);
   State& s = state_;
   double px = 0, py = 0;
   if (op == PathOp::kMoveTo || op == PathOp::kLineTo) {
@@ -476,14 +232,14 @@ void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
 
 void SheetCanvas::ClosePath() {
   KORVID_PASS(target_->ClosePath());
-  PutOp(kClosePath);
+  spool_.ClosePath();
   state_.cx = state_.sx;
   state_.cy = state_.sy;
 }
 
 void SheetCanvas::Stroke() {
   KORVID_PASS(target_->Stroke());
-  PutOp(kStroke);
+  spool_.Stroke();
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
   state_.current = false;
@@ -491,9 +247,7 @@ void SheetCanvas::Stroke() {
 
 void SheetCanvas::StrokeMoveTo(double x, double y) {
   KORVID_PASS(target_->StrokeMoveTo(x, y));
-  PutOp(kStrokeMoveTo);
-  PutValue(x);
-  PutValue(y);
+  spool_.StrokeMoveTo(x, y);
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
   Map(x, y, state_.cx, state_.cy);
@@ -504,13 +258,13 @@ void SheetCanvas::StrokeMoveTo(double x, double y) {
 
 void SheetCanvas::OutlineBegin() {
   KORVID_PASS(target_->OutlineBegin());
-  PutOp(kOutlineBegin);
+  spool_.OutlineBegin();
   saved_.push_back(state_);
 }
 
 void SheetCanvas::OutlineEnd() {
   KORVID_PASS(target_->OutlineEnd());
-  PutOp(kOutlineEnd);
+  spool_.OutlineEnd();
   Ink(state_.path, stroke_pad(state_));
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -520,23 +274,19 @@ void SheetCanvas::OutlineEnd() {
 
 void SheetCanvas::FillBeginRgb(double r, double g, double b) {
   KORVID_PASS(target_->FillBeginRgb(r, g, b));
-  PutOp(kFillRgb);
-  PutValue(r);
-  PutValue(g);
-  PutValue(b);
+  spool_.FillBeginRgb(r, g, b);
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillBeginGrey(double grey) {
   KORVID_PASS(target_->FillBeginGrey(grey));
-  PutOp(kFillGrey);
-  PutValue(grey);
+  spool_.FillBeginGrey(grey);
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillEnd() {
   KORVID_PASS(target_->FillEnd());
-  PutOp(kFillEnd);
+  spool_.FillEnd();
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -546,7 +296,7 @@ void SheetCanvas::FillEnd() {
 
 void SheetCanvas::FillEndEvenOdd() {
   KORVID_PASS(target_->FillEndEvenOdd());
-  PutOp(kFillEndEvenOdd);
+  spool_.FillEndEvenOdd();
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -556,9 +306,7 @@ void SheetCanvas::FillEndEvenOdd() {
 
 void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
   KORVID_PASS(target_->ClipRect(x1, y1, x2, y2));
-  PutOp(kClipRect);
-  const double v[4] = {x1, y1, x2, y2};
-  Put(v, sizeof v);
+  spool_.ClipRect(x1, y1, x2, y2);
   Extent box;
   double px = 0, py = 0;
   Map(x1, y1, px, py);
@@ -580,7 +328,7 @@ void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
 
 void SheetCanvas::ClipOff() {
   KORVID_PASS(target_->ClipOff());
-  PutOp(kClipOff);
+  spool_.ClipOff();
   state_.clipped = false;
   state_.path = Extent{};
   state_.current = false;
@@ -588,49 +336,36 @@ void SheetCanvas::ClipOff() {
 
 void SheetCanvas::PenStyle(double r, double g, double b, double width) {
   KORVID_PASS(target_->PenStyle(r, g, b, width));
-  PutOp(kPenStyle);
-  const double v[4] = {r, g, b, width};
-  Put(v, sizeof v);
+  spool_.PenStyle(r, g, b, width);
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidth(double width) {
   KORVID_PASS(target_->LineWidth(width));
-  PutOp(kLineWidth);
-  PutValue(width);
+  spool_.LineWidth(width);
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidthDefault() {
   KORVID_PASS(target_->LineWidthDefault());
-  PutOp(kLineWidthDefault);
+  spool_.LineWidthDefault();
   state_.lineWidth = 1;
 }
 
 void SheetCanvas::Dash(const double* lengths, int count, bool bare) {
   KORVID_PASS(target_->Dash(lengths, count, bare));
-  if (count < 0 || (count > 0 && lengths == nullptr)) count = 0;
-  PutOp(kDash);
-  PutValue(count);
-  PutValue(bare);
-  if (count > 0) Put(lengths, static_cast<std::size_t>(count) * sizeof(double));
+  spool_.Dash(lengths, count, bare);
 }
 
 void SheetCanvas::LineStyle(int cap, int join, double miterLimit) {
   KORVID_PASS(target_->LineStyle(cap, join, miterLimit));
-  PutOp(kLineStyle);
-  PutValue(cap);
-  PutValue(join);
-  PutValue(miterLimit);
+  spool_.LineStyle(cap, join, miterLimit);
   state_.squareCaps = cap == 2;
 }
 
 void SheetCanvas::Rotate(double x, double y, int degrees) {
   KORVID_PASS(target_->Rotate(x, y, degrees));
-  PutOp(kRotate);
-  PutValue(x);
-  PutValue(y);
-  PutValue(degrees);
+  spool_.Rotate(x, y, degrees);
   double* m = state_.m;
   const double ex = m[0] * x + m[2] * y + m[4];
   const double ey = m[1] * x + m[3] * y + m[5];
@@ -648,20 +383,14 @@ void SheetCanvas::Rotate(double x, double y, int degrees) {
 
 void SheetCanvas::Font(const char* name, double size) {
   KORVID_PASS(target_->Font(name, size));
-  PutOp(kFont);
-  const std::string text = name != nullptr ? name : "";
-  PutValue(text.size());
-  Put(text.data(), text.size());
-  PutValue(size);
+  spool_.Font(name, size);
   state_.fontSize = size;
-  state_.fixedPitch = text.compare(0, 7, "Courier") == 0;
+  state_.fixedPitch = name != nullptr && std::strncmp(name, "Courier", 7) == 0;
 }
 
 void SheetCanvas::CharMove(double dx, double dy) {
   KORVID_PASS(target_->CharMove(dx, dy));
-  PutOp(kCharMove);
-  PutValue(dx);
-  PutValue(dy);
+  spool_.CharMove(dx, dy);
   double px = 0, py = 0;
   MapVector(dx, dy, px, py);
   state_.cx += px;
@@ -670,11 +399,8 @@ void SheetCanvas::CharMove(double dx, double dy) {
 
 void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
   KORVID_PASS(target_->Label(text, place));
+  spool_.Label(text, place);
   const std::string shown = text != nullptr ? text : "";
-  PutOp(kLabel);
-  PutValue(shown.size());
-  Put(shown.data(), shown.size());
-  PutValue(place);
   State& s = state_;
   if (shown.empty() || !s.current) return;
   // The text's reach in its own frame (x along the baseline), measured
@@ -713,17 +439,14 @@ void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
 
 void SheetCanvas::RasterProcs() {
   KORVID_PASS(target_->RasterProcs());
-  PutOp(kRasterProcs);
+  spool_.RasterProcs();
 }
 
 void SheetCanvas::Raster(const CellRaster& raster) {
   KORVID_PASS(target_->Raster(raster));
+  spool_.Raster(raster);
   CellRaster copy = raster;
   if (copy.rows < 0 || copy.rowBytes < 0 || copy.bits == nullptr) copy.rows = copy.rowBytes = 0;
-  copy.bits = nullptr;
-  PutOp(kRaster);
-  PutValue(copy);
-  Put(raster.bits, static_cast<std::size_t>(copy.rows) * static_cast<std::size_t>(copy.rowBytes));
   Extent box;
   double px = 0, py = 0;
   Map(copy.x, copy.y, px, py);

@@ -1,16 +1,16 @@
 // The canvas of plot-file pages. A page whose sheet is known when it
 // begins (a plot size the file gave) goes straight to the output's canvas.
 // A page whose sheet is the extent of its ink is held back: its drawing is
-// kept in a spool (memory up to a bound, then a temporary file) while the
-// ink's extent is measured, and once the page ends the output's canvas
-// gets the page on its sheet and the drawing again.
+// kept in a spool (call_spool.h) while the ink's extent is measured, and
+// once the page ends the output's canvas gets the page on its sheet and the
+// drawing again.
 #ifndef KORVID_RENDER_SHEET_CANVAS_H_
 #define KORVID_RENDER_SHEET_CANVAS_H_
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "render/call_spool.h"
 #include "render/plot_canvas.h"
 #include "render/sheet.h"
 
@@ -19,7 +19,7 @@ class SheetCanvas final : public PlotCanvas {
   SheetCanvas() = default;
   SheetCanvas(const SheetCanvas&) = delete;
   SheetCanvas& operator=(const SheetCanvas&) = delete;
-  ~SheetCanvas() override;
+  ~SheetCanvas() override = default;
 
   /// Sets the output's canvas and how the next page's sheet is found:
   /// `given` is the plotter's sheet (the plot frame rectangle a PS gave,
@@ -82,13 +82,6 @@ class SheetCanvas final : public PlotCanvas {
   };
 
  private:
-  // --- The spool -----------------------------------------------------------
-  void Put(const void* data, std::size_t size);
-  template <typename T>
-  void PutValue(const T& value) { Put(&value, sizeof value); }
-  void PutOp(unsigned char op) { Put(&op, 1); }
-  void FlushSpool();
-  void Replay();
   void ResetSpool();
 
   // --- The ink -------------------------------------------------------------
@@ -113,9 +106,7 @@ class SheetCanvas final : public PlotCanvas {
   PageSetup setup_;
   std::string date_, inText_;  ///< what setup_ points to
 
-  std::vector<unsigned char> buffer_;
-  std::FILE* spillFile_ = nullptr;  ///< the spool beyond the buffer
-  bool spillFailed_ = false;
+  CallSpool spool_;
 
   State state_;
   std::vector<State> saved_;
