@@ -18,6 +18,8 @@ RunContext::RunContext()
       macros(parts_->macros),
       fields(parts_->fields),
       plot(parts_->plot),
-      view(parts_->view) {}
+      view(parts_->view) {
+  plot.sandbox = &drv.sandbox;
+}
 
 RunContext::~RunContext() = default;

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "context/mnemonic_index.h"
+#include "context/text_rules.h"
 #include "hpgl/hpgl_internal.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct CommandRow {
   HpglHandler handler;
 };
 
-// Alphabetical; the first match wins.
+// The commands of both dialects. Alphabetical; the first match wins.
 constexpr CommandRow kCommands[] = {
     {"AA", HpglAA},
     {"AC", HpglAccept<'A', 'C'>},
@@ -43,7 +44,6 @@ constexpr CommandRow kCommands[] = {
     {"DI", HpglDI},
     {"DP", HpglAccept<'D', 'P'>},
     {"DR", HpglDR},
-    {"DT", HpglDT},
     {"DV", HpglDV},
     {"EA", HpglEA},
     {"EC", HpglAccept<'E', 'C'>},
@@ -114,7 +114,6 @@ constexpr CommandRow kCommands[] = {
     {"SV", HpglAccept<'S', 'V'>},
     {"TL", HpglTL},
     {"TR", HpglTR},
-    {"UC", HpglUC},
     {"UL", HpglUL},
     {"VS", HpglAccept<'V', 'S'>},
     {"WG", HpglWG},
@@ -122,9 +121,25 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 100, "the interpreter knows 100 commands");
+static_assert(std::size(kCommands) == 98, "both dialects share 98 commands");
 
-constexpr MnemonicIndex<HpglHandler> kCommandIndex(kCommands);
+// What each dialect does wholly its own way: a command file's DT only sets
+// the terminator, a plot file's says whether labels show it too; UC is no
+// command of command files.
+constexpr CommandRow kCommandFileOwn[] = {
+    {"DT", HpglDT},
+};
+constexpr CommandRow kPlotFileOwn[] = {
+    {"DT", HpglPlotterDT},
+    {"UC", HpglUC},
+};
+
+}  // namespace
+
+constexpr MnemonicIndex<HpglHandler> kCommandFileCommands(kCommands, kCommandFileOwn);
+constexpr MnemonicIndex<HpglHandler> kPlotFileCommands(kCommands, kPlotFileOwn);
+
+namespace {
 
 constexpr int kEmitMax = 4000;
 
@@ -260,8 +275,8 @@ int PlotTrunc(double value) {
   return static_cast<int>(value);
 }
 
-HpglHandler HpglFind(const char* mnemonic) {
-  return kCommandIndex.Find(mnemonic);
+HpglHandler HpglFind(const Dialect& dialect, const char* mnemonic) {
+  return dialect.commands->Find(mnemonic);
 }
 
 namespace {
@@ -279,8 +294,8 @@ int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {
   // Unknown mnemonics are ignored; the interpreter never ends the run. A
   // plot file counts them, and what it accepts without drawing, for the
   // run's last line.
-  HpglHandler handler = HpglFind(mnemonic);
-  if (ps.plotFile && mnemonic != nullptr &&
+  HpglHandler handler = HpglFind(*ps.dialect, mnemonic);
+  if (ps.dialect->countNotDrawn && mnemonic != nullptr &&
       (handler == nullptr || ignored_on_page(mnemonic))) {
     PlotNotDrawn(ps, mnemonic);
   }
@@ -313,10 +328,15 @@ HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
   // a bounded size would drop the items beyond it.
   text = text_;
   if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
-  // The copy gets the text as received, not the shortened private copy.
+  // The copy gets the text as received, not the shortened private copy. An
+  // encoded text may hold any byte but ";": only the ";" tells where it
+  // ends when the copy is read again.
   if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {
     fwrite_unlocked(mnemonic, 1, 2, ps.copyOut);
     fputs_unlocked(text, ps.copyOut);
+    if (TextRuleOf(mnemonic, ps.dialect->textRules) == TextRule::kEncoded) {
+      fputc_unlocked(';', ps.copyOut);
+    }
     fputc_unlocked('\n', ps.copyOut);
   }
   if (nested_) ++ps.echoDepth;

@@ -118,7 +118,6 @@ void PlotTextReset(PlotState& ps) {
   ps.charSet[0] = ps.charSet[1] = kSetRoman8;
   ps.activeSet = 0;
   ps.proportional[0] = ps.proportional[1] = false;
-  ps.labelTerm = '\3';
   ps.termPrinted = false;
   ps.labelBuffer.clear();
   ps.symbolChar = 0;
@@ -130,7 +129,7 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
     return;
   }
   std::string bytes = text;
-  if (mapped && ps.termPrinted) bytes += ps.labelTerm;
+  if (mapped && ps.termPrinted) bytes += static_cast<char>(ps.labelTerm);
   if (ps.pathState == 2) {
     Canvas(ps).Stroke();
     ps.pathState = 0;
@@ -257,7 +256,7 @@ void PlotSymbolAt(PlotState& ps) {
   char symbol[2] = {ps.symbolChar, '\0'};
   double size = ps.fontSize;
   LabelPlacement place;
-  if (ps.plotFile) {
+  if (ps.dialect->symbolsAsLabels) {
     // Symbols turn and lean with the labels.
     place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
     if (place.turned) TurnOperands(ps, place.rise, place.run);
@@ -289,7 +288,7 @@ void HpglSR(PlotState& ps, const char* text) {
   ps.relSizeW = width;
   ps.relSizeH = height;
   const double size = LabelSizePt(ps);
-  const char* name = ps.fontTable[ps.plotFile ? ps.activeSet & 1 : ps.fontSlot & 1].name;
+  const char* name = ps.fontTable[ps.dialect->characterSets ? ps.activeSet & 1 : ps.fontSlot & 1].name;
   Canvas(ps).Font(name, size);
   NoteLabelFont(ps, name, size);
 }
@@ -372,7 +371,7 @@ void HpglBL(PlotState& ps, const char* text) {
 void HpglPB(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PB", text);
   const std::string label = ps.labelBuffer;
-  DrawLabel(ps, label.c_str());
+  ps.dialect->drawLabel(ps, label.c_str());
 }
 
 // Symbol mode: the character right after SM is drawn at every point the pen

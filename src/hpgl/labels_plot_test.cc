@@ -11,7 +11,7 @@ using plot_test::Page;
 
 struct TextCase {
   const char* name;
-  bool plotFile;
+  bool plotter;
   std::vector<std::string> setup;
   std::vector<std::string> commands;
   std::string expected;
@@ -27,12 +27,12 @@ void ExpectTextCases(const std::vector<TextCase>& cases) {
     SCOPED_TRACE(c.name);
     PlotState ps;
     ps.fixedDate = plot_test::kTestDate;
-    ps.plotFile = c.plotFile;
+    ps.dialect = c.plotter ? &kPlotFileDialect : &kCommandFileDialect;
     ps.sheetFromInk = false;
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
     plot_test::Exec(ps, c.setup);
-    if (c.plotFile) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
+    if (c.plotter) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
     EXPECT_EQ(plot_test::Capture(ps, c.commands), c.expected);
     EXPECT_EQ(ps.echoDepth, 0);
     FinishPlot(ps);

@@ -119,12 +119,12 @@ void move_pen_by(PlotState& ps, double dx, double dy) {
 }  // namespace
 
 bool PlotStrokeLabels(const PlotState& ps) {
-  return ps.plotFile && StrokeFontPresent() && !ps.proportional[ps.activeSet & 1];
+  return ps.dialect->strokeLettering && StrokeFontPresent() && !ps.proportional[ps.activeSet & 1];
 }
 
 void DrawStrokeLabel(PlotState& ps, const char* text) {
   std::string bytes = text;
-  if (ps.termPrinted) bytes += ps.labelTerm;
+  if (ps.termPrinted) bytes += static_cast<char>(ps.labelTerm);
   Lettering l = lettering(ps);
   StrokeFrame frame = l.frame;
   const int path = ps.textPath & 3;
@@ -234,12 +234,11 @@ void StrokeCP(PlotState& ps, const char* text) {
   move_pen_by(ps, a * l.frame.alongX + b * l.frame.upX, a * l.frame.alongY + b * l.frame.upY);
 }
 
-// User-defined character: strokes on the grid of the character body (a
+// User-defined character (plot files only): strokes on the grid of the character body (a
 // unit is a quarter of the character width and an eighth of its height),
 // each pair relative to the last, from the pen's place with the pen up;
 // afterwards the pen stands one character cell further on.
 void HpglUC(PlotState& ps, const char* text) {
-  if (!ps.plotFile) return;  // not a command of korvid's command files
   HandlerFrame frame(ps, "UC", text);
   if (ps.polyMode) return;
   const Lettering l = lettering(ps);

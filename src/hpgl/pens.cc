@@ -48,7 +48,7 @@ void stroke_for_pen_change(PlotState& ps) {
 
 void PlotDefaultColour(PlotState& ps, int pen) {
   if (!valid_pen(pen)) return;
-  if (ps.plotFile) {
+  if (ps.dialect->plotterPalette) {
     GeomPlotterColour(pen, ps.penColour[pen]);
     return;
   }
@@ -141,7 +141,7 @@ void set_pen_colour(PlotState& ps, const char* text) {
 void HpglPC(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PC", text);
   stroke_for_pen_change(ps);
-  if (!ps.plotFile) {
+  if (!ps.dialect->penColourAtOnce) {
     set_pen_colour(ps, frame.text());
     return;
   }

@@ -37,8 +37,13 @@ struct LabelOrigin {
   double s, ox, oy;
 };
 
-/// Draws a label as LB does, for either kind of input.
-void DrawLabel(PlotState& ps, const char* text);
+/// Draws a label as LB does in a command file: the text up to its first
+/// control character (the command-file dialect's drawLabel).
+void DrawCommandLabel(PlotState& ps, const char* text);
+/// Draws a label as a plotter does, its control characters moving the pen
+/// and its bytes read in the character set in use (the plot-file dialect's
+/// drawLabel).
+void DrawPlotterLabel(PlotState& ps, const char* text);
 
 /// Draws a label whose control characters move the pen as on a plotter
 /// (CR, LF, BS, SO, SI) along the label's path (DV). `mapped`: bytes of the
