@@ -35,12 +35,6 @@ constexpr double kFontPtMax = 10000.0;  // largest relative font size, pt
 // component so that the angle survives.
 constexpr double kDirectionScale = 1000.0;
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kShiftOut = 14;
-constexpr unsigned char kShiftIn = 15;
-
 double round_to(double value, double step) { return std::round(value / step) * step; }
 
 // Character width and height in cm from the SR percentages and P1, P2.
@@ -128,8 +122,6 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
     DrawStrokeLabel(ps, text);
     return;
   }
-  std::string bytes = text;
-  if (mapped && ps.termPrinted) bytes += static_cast<char>(ps.labelTerm);
   if (ps.pathState == 2) {
     Canvas(ps).Stroke();
     ps.pathState = 0;
@@ -143,8 +135,12 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   path_vector(path, px, py);
   // Line feeds go to the right of the path: down for text running right.
   const double lx = py, ly = -px;
-  const double advance = (across ? cell : line) * (1 + ps.extraSpace);
-  const double feed = (across ? line : cell) * (1 + ps.extraLine);
+  LabelCursor cursor;
+  cursor.advance = (across ? cell : line) * (1 + ps.extraSpace);
+  cursor.feed = (across ? line : cell) * (1 + ps.extraLine);
+  const double advance = cursor.advance;
+  double& along = cursor.along;
+  double& lines = cursor.lines;
 
   // The turn that the canvas gives the label, from the operands as written.
   LabelPlacement base;
@@ -169,7 +165,6 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   const bool concatenates = path != 0 || origin.h == 0;
 
   const double startX = ps.penX, startY = ps.penY;
-  double along = 0, lines = 0;  // cursor: along the path, across in pt
   auto page_point = [&](double a, double l, double& x, double& y) {
     const double fx = a * px + l * lx;
     const double fy = a * py + l * ly;
@@ -178,7 +173,7 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   };
 
   std::string portion;
-  int portionSet = ps.activeSet;
+  int portionSet = ps.activeSet;  // the set of the portion's first character
   auto flush = [&]() {
     if (portion.empty()) return;
     // Command files keep the font that SS or SA chose.
@@ -210,28 +205,12 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
     portion.clear();
   };
 
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == kCarriageReturn) {
-      flush();
-      along = 0;
-    } else if (c == kLineFeed) {
-      flush();
-      lines += feed;
-    } else if (c == kBackspace) {
-      flush();
-      along -= advance;
-    } else if (mapped && (c == kShiftOut || c == kShiftIn)) {
-      ps.activeSet = c == kShiftOut ? 1 : 0;
-      if (portion.empty()) portionSet = ps.activeSet;
-    } else if (c >= 32 && c != 127) {
-      const unsigned char code = mapped ? LabelCodeInSet(ps.charSet[ps.activeSet & 1], c) : c;
-      if (code == 0) continue;
-      if (portion.empty()) portionSet = ps.activeSet;
-      portion += static_cast<char>(code);
-    }
-  }
-  flush();
+  WalkLabel(ps, text, mapped, cursor, flush, [&](unsigned char c) {
+    const unsigned char code = mapped ? LabelCodeInSet(ps.charSet[ps.activeSet & 1], c) : c;
+    if (code == 0) return;
+    if (portion.empty()) portionSet = ps.activeSet;
+    portion += static_cast<char>(code);
+  });
 
   // The pen: at the end of the text when labels concatenate, else back.
   double endX = startX, endY = startY;
