@@ -69,9 +69,10 @@ struct Dialect {
   /// control characters and maps its bytes through the character set in
   /// use; command files show the text up to its first control character.
   HpglHandler drawLabel;
-  /// SS, SA and the control characters SO and SI switch between the
-  /// standard and the alternate character set, whose number and spacing SD
-  /// and AD give; command files' SS and SA choose a font and its size.
+  /// A plotter letters in a standard and an alternate character set: SD and
+  /// AD give their number and spacing, SS and SA (the command index) and the
+  /// control characters SO and SI switch between them, and SR sizes the
+  /// font of the set in use. Command files' SD and AD define fonts only.
   bool characterSets;
   /// SM's symbol is a character of the set in use, turned, slanted and
   /// sized as the labels are, as a plotter letters it.
@@ -103,7 +104,7 @@ struct Dialect {
   /// (the HP-GL copy ends a command so that it reads back by it).
   InputKind textRules;
   /// The handlers by mnemonic: commands whose work is wholly the dialect's
-  /// own (DT, UC) have an entry of their own in each.
+  /// own (DT, SA, SS, UC) have an entry of their own in each.
   const MnemonicIndex<HpglHandler>* commands;
 };
 

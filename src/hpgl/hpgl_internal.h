@@ -8,7 +8,7 @@
 #include "hpgl/hpgl.h"
 
 // The handlers, alphabetical. Calling one is the same as HpglInterpret
-// with its mnemonic.
+// with its mnemonic in a dialect whose command index holds it.
 void HpglAA(PlotState& ps, const char* text);  // arcs.cc
 void HpglAD(PlotState& ps, const char* text);  // text.cc
 void HpglAR(PlotState& ps, const char* text);  // arcs.cc
@@ -60,7 +60,7 @@ void HpglRA(PlotState& ps, const char* text);  // arcs.cc
 void HpglRO(PlotState& ps, const char* text);  // setup.cc
 void HpglRR(PlotState& ps, const char* text);  // areas.cc
 void HpglRT(PlotState& ps, const char* text);  // arcs.cc
-void HpglSA(PlotState& ps, const char* text);  // text.cc
+void HpglSA(PlotState& ps, const char* text);  // text.cc, command files
 void HpglSC(PlotState& ps, const char* text);  // scaling.cc
 void HpglSD(PlotState& ps, const char* text);  // text.cc
 void HpglSI(PlotState& ps, const char* text);  // text.cc
@@ -68,7 +68,7 @@ void HpglSL(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSM(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSP(PlotState& ps, const char* text);  // pens.cc
 void HpglSR(PlotState& ps, const char* text);  // labels_plot.cc
-void HpglSS(PlotState& ps, const char* text);  // text.cc
+void HpglSS(PlotState& ps, const char* text);  // text.cc, command files
 void HpglTL(PlotState& ps, const char* text);  // arcs.cc
 void HpglTR(PlotState& ps, const char* text);  // setup.cc
 void HpglUC(PlotState& ps, const char* text);  // labels_stroke.cc, plot files
@@ -77,8 +77,11 @@ void HpglWG(PlotState& ps, const char* text);  // arcs.cc
 void HpglWU(PlotState& ps, const char* text);  // lines.cc
 void HpglXT(PlotState& ps, const char* text);  // arcs.cc
 void HpglYT(PlotState& ps, const char* text);  // arcs.cc
-// DT of plot files, which also says whether labels show the terminator.
-void HpglPlotterDT(PlotState& ps, const char* text);  // text.cc
+// Plot files' own DT, SA and SS (text.cc): DT also says whether labels show
+// the terminator, SA and SS choose character sets.
+void HpglPlotterDT(PlotState& ps, const char* text);
+void HpglPlotterSA(PlotState& ps, const char* text);
+void HpglPlotterSS(PlotState& ps, const char* text);
 
 /// Commands of HP-GL/2 that korvid accepts without an effect on the page
 /// (configuration, plotter control, comments): written to the HP-GL copy,

@@ -101,7 +101,6 @@ constexpr CommandRow kCommands[] = {
     {"RO", HpglRO},
     {"RR", HpglRR},
     {"RT", HpglRT},
-    {"SA", HpglSA},
     {"SC", HpglSC},
     {"SD", HpglSD},
     {"SI", HpglSI},
@@ -109,7 +108,6 @@ constexpr CommandRow kCommands[] = {
     {"SM", HpglSM},
     {"SP", HpglSP},
     {"SR", HpglSR},
-    {"SS", HpglSS},
     {"ST", HpglAccept<'S', 'T'>},
     {"SV", HpglAccept<'S', 'V'>},
     {"TL", HpglTL},
@@ -121,16 +119,21 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 98, "both dialects share 98 commands");
+static_assert(std::size(kCommands) == 96, "both dialects share 96 commands");
 
 // What each dialect does wholly its own way: a command file's DT only sets
-// the terminator, a plot file's says whether labels show it too; UC is no
-// command of command files.
+// the terminator, a plot file's says whether labels show it too; a command
+// file's SS and SA set the font size, a plot file's switch character sets;
+// UC is no command of command files.
 constexpr CommandRow kCommandFileOwn[] = {
     {"DT", HpglDT},
+    {"SA", HpglSA},
+    {"SS", HpglSS},
 };
 constexpr CommandRow kPlotFileOwn[] = {
     {"DT", HpglPlotterDT},
+    {"SA", HpglPlotterSA},
+    {"SS", HpglPlotterSS},
     {"UC", HpglUC},
 };
 

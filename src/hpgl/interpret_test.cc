@@ -113,7 +113,8 @@ TEST(Interpret, CommandTable) {
     }
     EXPECT_EQ(HpglFind(d, nullptr), nullptr);
   }
-  // The dialects differ in DT and UC (no command of command files) alone.
+  // The dialects differ in DT, SA, SS and UC (no command of command files)
+  // alone.
   int differ = 0;
   for (char a = 'A'; a <= 'Z'; ++a) {
     for (char b = 'A'; b <= 'Z'; ++b) {
@@ -121,7 +122,7 @@ TEST(Interpret, CommandTable) {
       if (HpglFind(kCommandFileDialect, m) != HpglFind(kPlotFileDialect, m)) ++differ;
     }
   }
-  EXPECT_EQ(differ, 2);
+  EXPECT_EQ(differ, 4);
   EXPECT_NE(HpglFind(kCommandFileDialect, "DT"), HpglFind(kPlotFileDialect, "DT"));
   EXPECT_EQ(HpglFind(kCommandFileDialect, "UC"), nullptr);
   EXPECT_NE(HpglFind(kPlotFileDialect, "UC"), nullptr);

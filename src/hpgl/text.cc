@@ -120,14 +120,7 @@ void select_font(PlotState& ps, int entry, int size) {
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
-// Where they switch character sets, they choose the standard or alternate
-// set and its font; the size stays.
 void use_slot(PlotState& ps, int slot) {
-  if (ps.dialect->characterSets) {
-    ps.fontSlot = slot;
-    ps.activeSet = slot;
-    return;
-  }
   ps.relSize = false;
   ps.labelPt = 0;
   const int height = ps.fontTable[slot].height;
@@ -350,4 +343,16 @@ void HpglSI(PlotState& ps, const char* text) {
 void HpglSS(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SS", text);
   use_slot(ps, 0);
+}
+
+// A plotter's SS and SA choose the standard or the alternate character set
+// and its font; the size stays.
+void HpglPlotterSA(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "SA", text);
+  ps.fontSlot = ps.activeSet = 1;
+}
+
+void HpglPlotterSS(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "SS", text);
+  ps.fontSlot = ps.activeSet = 0;
 }
