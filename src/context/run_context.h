@@ -14,6 +14,9 @@ struct MacroTable;
 struct FieldStore;
 struct PlotState;
 struct UserView;
+struct DateParts;
+struct PageMark;
+struct ContourTable;
 
 /// Parameter text buffer of one command: at most 7999 characters and a NUL.
 constexpr int kCmdBufferSize = 8000;
@@ -67,7 +70,14 @@ struct RunContext {
   MacroTable& macros;
   FieldStore& fields;
   PlotState& plot;
-  UserView& view;
+  UserView& view;           ///< GZ's view and the point emitter
+  DateParts& dates;         ///< GA's date (and the time functions')
+  /// Where GC last wrote its PostScript raster procedures. They are written
+  /// once per page: again only when the page in progress is another one (a
+  /// later page, another EPS file, another document), so that every page and
+  /// every EPS file that draws a raster defines them itself.
+  PageMark& rasterProcs;
+  ContourTable& contours;   ///< GL's segments
 };
 
 /// True for a plain name, one that `plainNamesOnly` lets a command open: a
