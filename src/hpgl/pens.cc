@@ -141,13 +141,10 @@ void set_pen_colour(PlotState& ps, const char* text) {
 void HpglPC(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PC", text);
   stroke_for_pen_change(ps);
-  if (!ps.dialect->penColourAtOnce) {
-    set_pen_colour(ps, frame.text());
-    return;
-  }
   float before[3];
   std::copy(std::begin(ps.penColour[ps.pen]), std::end(ps.penColour[ps.pen]), before);
   set_pen_colour(ps, frame.text());
+  if (!ps.dialect->penColourAtOnce) return;
   const float* rgb = ps.penColour[ps.pen];
   if (std::equal(rgb, rgb + 3, before)) return;
   Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,
