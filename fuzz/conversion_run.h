@@ -15,8 +15,7 @@
 namespace conversion_run {
 
 inline int Run(RunContext& ctx) {
-  ctx.drv.plainNamesOnly = true;
-  ctx.plot.plainNamesOnly = true;
+  ctx.drv.sandbox.plainNamesOnly = true;
   ctx.drv.includeFileLimit = 400;
   char arg0[] = "korvid", arg1[] = "-pout.ps", arg2[] = "-hcopy.hgl", arg3[] = "in.hgl";
   char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
@@ -26,11 +25,10 @@ inline int Run(RunContext& ctx) {
 // The plot-file target's run: in.plt read as a plot file (korvid -P), which
 // never names a file of its own, into out.ps and copy.hgl.
 inline int RunPlotFile(RunContext& ctx) {
-  ctx.drv.plainNamesOnly = true;
+  ctx.drv.sandbox.plainNamesOnly = true;
   // The line of what was not drawn is still made, but not written: at
   // thousands of runs a second it would bury the fuzzer's own report.
   ctx.drv.notDrawnOut = nullptr;
-  ctx.plot.plainNamesOnly = true;
   char arg0[] = "korvid", arg1[] = "-P", arg2[] = "-pout.ps", arg3[] = "-hcopy.hgl",
        arg4[] = "in.plt";
   char* argv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};

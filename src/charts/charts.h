@@ -13,6 +13,8 @@ struct RunContext;
 struct PlotState;
 
 /// The axonometric view of GZ and the state of the point emitter; one per run.
+/// (GA's date, GC's raster bookkeeping and GL's segments are parts of their
+/// own: DateParts, PageMark, ContourTable.)
 /// Lengths in plotter units (pu) or user units as noted; angles in degrees.
 struct UserView {
   int mode = -1;           ///< -1 never set up, 0 set up but off, 1 on
@@ -34,38 +36,33 @@ struct UserView {
   // The point emitter.
   float lastX = 0, lastY = 0;  ///< last point, user units (summed when relative)
   int relative = 0;            ///< 1 after a PR point, 0 after a PA point
+};
 
-  // --- Axes (GA) and date-time values (TimeParse, TimeFormat) ---------------
-  /// The broken-down date that TimeParse and TimeFormat leave behind and that
-  /// GA reads for date labels (and advances itself for monthly ticks).
-  struct DateParts {
-    int year = 0;    ///< four digits, e.g. 2006
-    int month = 0;   ///< 1 to 12
-    int day = 0;     ///< 1 to 31
-    int hour = 0;    ///< 0 to 24 (24 when a fraction rounds up to a whole day)
-    int minute = 0;
-    int second = 0;
-  };
-  DateParts dateParts;
+/// GA's date: the broken-down date that TimeParse and TimeFormat leave
+/// behind and that GA reads for date labels (and advances itself for monthly
+/// ticks); one per run.
+struct DateParts {
+  int year = 0;    ///< four digits, e.g. 2006
+  int month = 0;   ///< 1 to 12
+  int day = 0;     ///< 1 to 31
+  int hour = 0;    ///< 0 to 24 (24 when a fraction rounds up to a whole day)
+  int minute = 0;
+  int second = 0;
+};
 
-  // --- Cell raster (GC) ------------------------------------------------------
-  /// Where GC last wrote its PostScript raster procedures. They are written
-  /// once per page: again only when the page in progress is another one (a
-  /// later page, another EPS file, another document), so that every page and
-  /// every EPS file that draws a raster defines them itself.
-  PageMark rasterProcs;
+/// One directed piece of a contour loop, in user units; the region above
+/// the level lies on its left for positive steps of both axes.
+struct ContourSeg {
+  float x1, y1;       ///< start point
+  float x2, y2;       ///< end point
+  std::int32_t kind;  ///< 1 piece of a contour line, 0 grid border above the level
+  std::int32_t line;  ///< closed loop it belongs to, from 1; 0 before joining
+};
 
-  // --- Contour lines (GL) ---------------------------------------------------
-  /// One directed piece of a contour loop, in user units; the region above
-  /// the level lies on its left for positive steps of both axes.
-  struct ContourSeg {
-    float x1, y1;       ///< start point
-    float x2, y2;       ///< end point
-    std::int32_t kind;  ///< 1 piece of a contour line, 0 grid border above the level
-    std::int32_t line;  ///< closed loop it belongs to, from 1; 0 before joining
-  };
-  /// The segment table of the last GL (10000 entries while allocated), kept
-  /// until the next GL replaces it, and the number of entries in use.
+/// GL's segments: the table of the last GL (10000 entries while allocated),
+/// kept until the next GL replaces it, and the number of entries in use;
+/// one per run.
+struct ContourTable {
   std::vector<ContourSeg> SegTable;
   int segCount = 0;
 };

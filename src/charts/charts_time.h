@@ -11,7 +11,6 @@
 
 #include "charts/charts.h"
 
-using DateParts = UserView::DateParts;
 
 /// First serial day value of a calendar date (1900-01-01).
 constexpr double kFirstDate = 1000002.0;

@@ -247,7 +247,7 @@ void draw_vertical(RunContext& ctx, const Axis& axis, double first, double lo, d
 
   std::size_t longest = 0;
   if (walk) {
-    TickWalk ticks(axis, ctx.view.dateParts, first, hi, /*single=*/true);
+    TickWalk ticks(axis, ctx.dates, first, hi, /*single=*/true);
     for (; ticks.Going(); ticks.Advance()) {
       const double t = ticks.Tick();
       if (t < lo) continue;
@@ -300,7 +300,7 @@ void draw_horizontal(RunContext& ctx, const Axis& axis, double first, double lo,
   }
 
   if (walk) {
-    DateParts& dp = ctx.view.dateParts;
+    DateParts& dp = ctx.dates;
     TickWalk ticks(axis, dp, first, hi, /*single=*/false);
     int counter = labelEvery;
     for (; ticks.Going(); ticks.Advance()) {
@@ -392,7 +392,7 @@ void CmdGA(RunContext& ctx, char* text) {
   bool walk = true;
   double first = lo;
   std::string sample;
-  DateParts& dp = v.dateParts;
+  DateParts& dp = ctx.dates;
   if (axis.dateTime) {
     // Durations and the infinities have no calendar date to start from.
     if (lo < kFirstDate || lo >= kPlusInfinity) {

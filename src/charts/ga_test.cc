@@ -344,8 +344,8 @@ TEST(AxisTest, DateTime) {
   lines.erase(lines.begin(), lines.begin() + 2);
   EXPECT_EQ(lines, hourly);
   // DateParts hold the date of the last tick looked at (the one past hi).
-  EXPECT_EQ(run.ctx.view.dateParts.day, 15);
-  EXPECT_EQ(run.ctx.view.dateParts.hour, 12);
+  EXPECT_EQ(run.ctx.dates.day, 15);
+  EXPECT_EQ(run.ctx.dates.hour, 12);
 
   // Durations have no calendar date to start from: no ticks.
   EXPECT_EQ(run_lines(kSetup, "GA 0 1 t"),

@@ -39,7 +39,7 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   command.Add("PU ").Fixed(v.start1 - v.step1 * 0.5, 2).Add(' ');
   HpglEmit(ps, command.Fixed(v.start2 - v.step2 * 0.5, 2));
   // The PU has begun the page; the procedures follow its header.
-  PlotRasterProcsOnce(ctx.plot, ctx.view.rasterProcs);
+  PlotRasterProcsOnce(ctx.plot, ctx.rasterProcs);
   if (!PlotPageOpen(ps)) return;
   float a = 0, b = 0;
   PlotQuery(ps, "A", a);
@@ -65,7 +65,7 @@ void draw_raster(RunContext& ctx, const Plane& v, const CellClass& cls) {
   }
   raster.bits = bits.data();
   PlotRaster(ps, raster);
-  PlotMarkDrawn(ps, ctx.view.rasterProcs);
+  PlotMarkDrawn(ps, ctx.rasterProcs);
 }
 
 /// Polygon form: every cell of the class as a filled quadrilateral whose
@@ -100,7 +100,7 @@ void draw_cells(RunContext& ctx, const Plane& v, const Plane& corner, const Cell
 }  // namespace
 
 void CmdGC(RunContext& ctx, char* text) {
-  PlotRasterProcsOnce(ctx.plot, ctx.view.rasterProcs);
+  PlotRasterProcsOnce(ctx.plot, ctx.rasterProcs);
 
   ItemSplitter items(text);
   const char* item = items.Next();

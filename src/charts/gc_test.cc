@@ -309,7 +309,7 @@ TEST(GcTest, WithoutAPostScriptStreamOnlyThePuIsEmitted) {
   HpGl(ctx, "GC", gc);
   FinishCopy(ctx.plot);
   FinishPlot(ctx.plot);
-  EXPECT_FALSE(ctx.view.rasterProcs.written);
+  EXPECT_FALSE(ctx.rasterProcs.written);
   EXPECT_EQ(plot_test::ReadFile(dir / "out.hgl"), "IN\nPU -0.50 -0.50\nPU -0.50 -0.50\n\033%0A\n");
 }
 

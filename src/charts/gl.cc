@@ -17,8 +17,6 @@
 
 namespace {
 
-using ContourSeg = UserView::ContourSeg;
-
 /// Most segments one GL may collect.
 constexpr int kMaxSegments = 10000;
 /// Tolerance factor used when the program-wide one is not a finite number.
@@ -77,68 +75,68 @@ Corner crossing(const Corner& a, const Corner& b) {
   return {along(a.x, b.x, t), along(a.y, b.y, t), 0.0f};
 }
 
-void AddSeg(UserView& v, const Corner& from, const Corner& to, int kind) {
-  if (v.segCount >= kMaxSegments) {
+void AddSeg(ContourTable& table, const Corner& from, const Corner& to, int kind) {
+  if (table.segCount >= kMaxSegments) {
     ShowMsg("GL: Maximalzahl der Liniensegmente \374berschritten!\n");
     throw RunExit{1};
   }
-  v.SegTable[static_cast<std::size_t>(v.segCount++)] =
+  table.SegTable[static_cast<std::size_t>(table.segCount++)] =
       ContourSeg{from.x, from.y, to.x, to.y, kind, 0};
 }
 
 /// Cuts the triangle p1, p2, p3 (counter-clockwise for positive steps)
 /// against the level. Border pieces of edges p1-p2 and p2-p3 come only where
 /// those edges lie on the grid border, and always before the contour piece.
-void TriSeg(UserView& v, const Corner& p1, const Corner& p2, const Corner& p3,
+void TriSeg(ContourTable& table, const Corner& p1, const Corner& p2, const Corner& p3,
             bool border12, bool border23) {
   constexpr int kBorder = 0;
   constexpr int kContour = 1;
   const int above = (p1.d > 0.0f ? 4 : 0) | (p2.d > 0.0f ? 2 : 0) | (p3.d > 0.0f ? 1 : 0);
   switch (above) {
     case 7:  // + + +
-      if (border12) AddSeg(v, p1, p2, kBorder);
-      if (border23) AddSeg(v, p2, p3, kBorder);
+      if (border12) AddSeg(table, p1, p2, kBorder);
+      if (border23) AddSeg(table, p2, p3, kBorder);
       break;
     case 6: {  // + + -
       const Corner q23 = crossing(p2, p3);
-      if (border12) AddSeg(v, p1, p2, kBorder);
-      if (border23) AddSeg(v, p2, q23, kBorder);
-      AddSeg(v, q23, crossing(p1, p3), kContour);
+      if (border12) AddSeg(table, p1, p2, kBorder);
+      if (border23) AddSeg(table, p2, q23, kBorder);
+      AddSeg(table, q23, crossing(p1, p3), kContour);
       break;
     }
     case 5: {  // + - +
       const Corner q12 = crossing(p1, p2);
       const Corner q23 = crossing(p2, p3);
-      if (border12) AddSeg(v, p1, q12, kBorder);
-      if (border23) AddSeg(v, q23, p3, kBorder);
-      AddSeg(v, q12, q23, kContour);
+      if (border12) AddSeg(table, p1, q12, kBorder);
+      if (border23) AddSeg(table, q23, p3, kBorder);
+      AddSeg(table, q12, q23, kContour);
       break;
     }
     case 4: {  // + - -
       const Corner q12 = crossing(p1, p2);
-      if (border12) AddSeg(v, p1, q12, kBorder);
-      AddSeg(v, q12, crossing(p1, p3), kContour);
+      if (border12) AddSeg(table, p1, q12, kBorder);
+      AddSeg(table, q12, crossing(p1, p3), kContour);
       break;
     }
     case 3: {  // - + +
       const Corner q12 = crossing(p1, p2);
-      if (border12) AddSeg(v, q12, p2, kBorder);
-      if (border23) AddSeg(v, p2, p3, kBorder);
-      AddSeg(v, crossing(p1, p3), q12, kContour);
+      if (border12) AddSeg(table, q12, p2, kBorder);
+      if (border23) AddSeg(table, p2, p3, kBorder);
+      AddSeg(table, crossing(p1, p3), q12, kContour);
       break;
     }
     case 2: {  // - + -
       const Corner q12 = crossing(p1, p2);
       const Corner q23 = crossing(p2, p3);
-      if (border12) AddSeg(v, q12, p2, kBorder);
-      if (border23) AddSeg(v, p2, q23, kBorder);
-      AddSeg(v, q23, q12, kContour);
+      if (border12) AddSeg(table, q12, p2, kBorder);
+      if (border23) AddSeg(table, p2, q23, kBorder);
+      AddSeg(table, q23, q12, kContour);
       break;
     }
     case 1: {  // - - +
       const Corner q23 = crossing(p2, p3);
-      if (border23) AddSeg(v, q23, p3, kBorder);
-      AddSeg(v, crossing(p1, p3), q23, kContour);
+      if (border23) AddSeg(table, q23, p3, kBorder);
+      AddSeg(table, crossing(p1, p3), q23, kContour);
       break;
     }
     default:  // - - -
@@ -153,12 +151,12 @@ bool points_match(float ax, float ay, float bx, float by, double tol) {
          std::fabs(static_cast<double>(ay) - by) < tol;
 }
 
-[[noreturn]] void report_no_continuation(const UserView& v, int first, int k) {
+[[noreturn]] void report_no_continuation(const ContourTable& table, int first, int k) {
   NumText line;
   line.Add("Keine Fortsetzung! (ia=").Int(first).Add("  ie=").Int(k).Add(")\n");
   ShowMsg("%s", line.c_str());
-  for (int s = 0; s < v.segCount; ++s) {
-    const ContourSeg& seg = v.SegTable[static_cast<std::size_t>(s)];
+  for (int s = 0; s < table.segCount; ++s) {
+    const ContourSeg& seg = table.SegTable[static_cast<std::size_t>(s)];
     line.Clear().Int(s, 3).Add(": ").Int(seg.line, 2).Add(seg.kind == 1 ? " PD (" : " PU (");
     line.Fixed(static_cast<double>(seg.x1), 6, 10).Add(',');
     line.Fixed(static_cast<double>(seg.y1), 6, 10).Add(") -- (");
@@ -172,10 +170,10 @@ bool points_match(float ax, float ay, float bx, float by, double tol) {
 /// Reorders the table in place into consecutive closed loops, each in
 /// drawing order, and numbers them from 1. Greedy: the continuation of a
 /// segment is the first matching start later in the table.
-void JoinSeg(UserView& v, double tol) {
-  const int n = v.segCount;
+void JoinSeg(ContourTable& table, double tol) {
+  const int n = table.segCount;
   if (n == 0) return;
-  ContourSeg* seg = v.SegTable.data();
+  ContourSeg* seg = table.SegTable.data();
   int line = 1;
   int first = 0;
   seg[0].line = line;
@@ -189,7 +187,7 @@ void JoinSeg(UserView& v, double tol) {
     }
     int m = k + 1;
     while (m < n && !points_match(seg[m].x1, seg[m].y1, seg[k].x2, seg[k].y2, tol)) ++m;
-    if (m == n) report_no_continuation(v, first, k);
+    if (m == n) report_no_continuation(table, first, k);
     if (m > k + 1) std::swap(seg[m], seg[k + 1]);
     seg[k + 1].line = line;
   }
@@ -198,12 +196,12 @@ void JoinSeg(UserView& v, double tol) {
 /// Emits the loops as one polygon of sub-polygons: contour pieces as
 /// pen-down sides, border pieces as pen-up sides; then fills and/or strokes.
 void DrawSeg(RunContext& ctx, int mode) {
-  const UserView& v = ctx.view;
+  const ContourTable& table = ctx.contours;
   PlotState& ps = ctx.plot;
-  if (v.segCount == 0) return;
-  for (int s = 0; s < v.segCount; ++s) {
-    const ContourSeg& seg = v.SegTable[static_cast<std::size_t>(s)];
-    if (s == 0 || seg.line != v.SegTable[static_cast<std::size_t>(s - 1)].line) {
+  if (table.segCount == 0) return;
+  for (int s = 0; s < table.segCount; ++s) {
+    const ContourSeg& seg = table.SegTable[static_cast<std::size_t>(s)];
+    if (s == 0 || seg.line != table.SegTable[static_cast<std::size_t>(s - 1)].line) {
       if (s > 0) HpglInterpret(ps, "PM", "1");
       NumText command;
       command.Add("PU ").Fixed(static_cast<double>(seg.x1), 3).Add(',');
@@ -221,11 +219,11 @@ void DrawSeg(RunContext& ctx, int mode) {
 }
 
 /// Replaces the previous GL's table by a fresh zero-filled one.
-void renew_table(UserView& v) {
-  std::vector<ContourSeg>().swap(v.SegTable);
-  v.segCount = 0;
+void renew_table(ContourTable& table) {
+  std::vector<ContourSeg>().swap(table.SegTable);
+  table.segCount = 0;
   try {
-    v.SegTable.assign(kMaxSegments, ContourSeg{0.0f, 0.0f, 0.0f, 0.0f, 0, 0});
+    table.SegTable.assign(kMaxSegments, ContourSeg{0.0f, 0.0f, 0.0f, 0.0f, 0, 0});
   } catch (const std::bad_alloc&) {
     ShowMsg("GL: Tabelle der Liniensegmente kann nicht angelegt werden!\n");
     throw RunExit{1};
@@ -269,8 +267,8 @@ void CmdGL(RunContext& ctx, char* text) {
   y0 = finite_or_clamped(y0);
   dy = finite_or_clamped(dy);
 
-  UserView& v = ctx.view;
-  renew_table(v);
+  ContourTable& table = ctx.contours;
+  renew_table(table);
   HpglInterpret(ctx.plot, "PA", "");
 
   const double tol = static_cast<double>(factor) *
@@ -296,15 +294,15 @@ void CmdGL(RunContext& ctx, char* text) {
       const Corner c01{xa, yb, level_offset(at[stride_y], level)};
       const Corner c11{xb, yb, level_offset(at[stride_x + stride_y], level)};
       if ((i + j) % 2 == 0) {
-        TriSeg(v, c11, c01, c00, top, left);
-        TriSeg(v, c00, c10, c11, bottom, right);
+        TriSeg(table, c11, c01, c00, top, left);
+        TriSeg(table, c00, c10, c11, bottom, right);
       } else {
-        TriSeg(v, c01, c00, c10, left, bottom);
-        TriSeg(v, c10, c11, c01, right, top);
+        TriSeg(table, c01, c00, c10, left, bottom);
+        TriSeg(table, c10, c11, c01, right, top);
       }
     }
   }
 
-  JoinSeg(v, tol);
+  JoinSeg(table, tol);
   DrawSeg(ctx, mode);
 }

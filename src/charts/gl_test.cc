@@ -227,21 +227,21 @@ TEST(GlTest, ItemErrorKeepsThePreviousTable) {
   ChartRun run;
   define_field(run, "GD p 2 0 1 2 0 1 2", {0, 0, 2, 2});
   EXPECT_EQ(run.Run("GL p 3 1"), "");
-  ASSERT_EQ(run.ctx.view.segCount, 5);
-  const UserView::ContourSeg first = run.ctx.view.SegTable[0];
+  ASSERT_EQ(run.ctx.contours.segCount, 5);
+  const ContourSeg first = run.ctx.contours.SegTable[0];
   EXPECT_EQ(run.Run("GL nosuch 3 1"), "ERROR: GL  nosuch 3 1 (GL-6)\n");
-  EXPECT_EQ(run.ctx.view.segCount, 5);
-  ASSERT_EQ(run.ctx.view.SegTable.size(), 10000u);
-  EXPECT_EQ(run.ctx.view.SegTable[0].x1, first.x1);
-  EXPECT_EQ(run.ctx.view.SegTable[0].line, 1);
-  EXPECT_EQ(run.ctx.view.SegTable[0].kind, 0);
+  EXPECT_EQ(run.ctx.contours.segCount, 5);
+  ASSERT_EQ(run.ctx.contours.SegTable.size(), 10000u);
+  EXPECT_EQ(run.ctx.contours.SegTable[0].x1, first.x1);
+  EXPECT_EQ(run.ctx.contours.SegTable[0].line, 1);
+  EXPECT_EQ(run.ctx.contours.SegTable[0].kind, 0);
 }
 
 TEST(GlTest, JoinedTableHoldsNumberedLoops) {
   ChartRun run;
   define_field(run, "GD p 2 0 1 5 0 1 3", plane(5, 3, 0, {{1, 1, 1}, {3, 1, 1}}));
   EXPECT_EQ(run.Run("GL p 1 0.5"), "");
-  const UserView& v = run.ctx.view;
+  const ContourTable& v = run.ctx.contours;
   ASSERT_EQ(v.segCount, 16);
   ASSERT_EQ(v.SegTable.size(), 10000u);
   for (int s = 0; s < 16; ++s) {
@@ -356,7 +356,7 @@ TEST(GlTest, TenThousandSegmentsFitOneMoreStops) {
     define_field(run, "GD p 2 0 1 5000 0 1 2", std::vector<float>(10000, 1.0f));
     EXPECT_EQ(run.Run("GL p 2 0"), "");
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.ctx.view.segCount, 10000);
+    EXPECT_EQ(run.ctx.contours.segCount, 10000);
     const Lines copy = run.CopyLines();
     ASSERT_EQ(copy.size(), 2u + 2u + 10000u + 2u);
     EXPECT_EQ(Lines(copy.begin(), copy.begin() + 6),
@@ -411,8 +411,8 @@ TEST(GlTest, ManyLevelsEachStartAFreshTable) {
     // the ring goes round it (through the corners at 0), at 1 and above
     // nothing is above the level.
     const int expected = std::stof(level) < 1.0f ? 8 : 0;
-    ASSERT_EQ(run.ctx.view.segCount, expected) << gl;
-    ASSERT_EQ(run.ctx.view.SegTable.size(), 10000u);
+    ASSERT_EQ(run.ctx.contours.segCount, expected) << gl;
+    ASSERT_EQ(run.ctx.contours.SegTable.size(), 10000u);
   }
 }
 

@@ -17,6 +17,15 @@ struct MnemonicIndex {
       slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = rows[i].handler;
     }
   }
+  /// Fills the index from `rows`, then from `own`, whose rows take the place
+  /// of those of the same mnemonic: a variant of a shared table.
+  template <class Row, std::size_t N, std::size_t M>
+  constexpr MnemonicIndex(const Row (&rows)[N], const Row (&own)[M]) : MnemonicIndex(rows) {
+    for (std::size_t i = M; i-- > 0;) {
+      const char* m = own[i].mnemonic;
+      slot[(m[0] - 'A') * 26 + (m[1] - 'A')] = own[i].handler;
+    }
+  }
   /// The handler of `mnemonic`, or nullptr; every known mnemonic is two
   /// capitals, anything else is unknown.
   constexpr Handler Find(const char* mnemonic) const {

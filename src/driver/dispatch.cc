@@ -11,8 +11,8 @@
 #include "context/console.h"
 #include "context/file_ptr.h"
 #include "context/mnemonic_index.h"
+#include "context/text_rules.h"
 #include "driver/driver.h"
-#include "driver/text_rules.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ int include_file(RunContext& ctx, const char* text) {
   FilePtr file;
   bool allowed = ctx.drv.includeDepth < kMaxIncludeDepth &&
                  ctx.drv.includeFiles < ctx.drv.includeFileLimit &&
-                 (!ctx.drv.plainNamesOnly || IsPlainName(name));
+                 ctx.drv.sandbox.Allows(name);
   if (allowed) file.reset(std::fopen(name.c_str(), "rb"));
   if (file && is_own_output(ctx.plot, file.get())) file.reset();
   if (file) ++ctx.drv.includeFiles;
@@ -177,9 +177,7 @@ int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
     return 0;
   }
   // PE's bytes are encoded numbers: a "$" among them names no macro.
-  if (TextRuleOf(mnemonic, false) != TextRule::kEncoded) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
-  if (is(mnemonic, "DT"))
-    ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : kDefaultLabelTerm;
+  if (TextRuleOf(mnemonic, InputKind::kCommandFile) != TextRule::kEncoded) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
   if (DataCommand handler = kDataIndex.Find(mnemonic)) {
     handler(ctx, text);
     return 0;

@@ -108,7 +108,7 @@ TEST_F(DispatchTest, TerminatorSetInIncludeFileHoldsAfterIt) {
   write("inc.hgl", "DT!;");
   // Without the new terminator LB would swallow the rest of the file.
   EXPECT_EQ(run("IF" + dir_ + "/inc.hgl;LBabc!PU;"), 4);
-  EXPECT_EQ(ctx_.drv.labelTerm, '!');
+  EXPECT_EQ(ctx_.plot.labelTerm, '!');
 }
 
 TEST_F(DispatchTest, MnemonicReadAheadStaysWithItsFile) {
@@ -170,11 +170,11 @@ TEST(HpGlTest, DtSetsTheTerminatorFromItsText) {
     RunContext ctx;
     MacCloseCmdLine(ctx.macros);
     MacDefine(ctx.macros, "t", "#");
-    ctx.drv.labelTerm = 'q';
+    ctx.plot.labelTerm = 'q';
     std::string text(kCmdBufferSize, '\0');
     text.replace(0, std::strlen(c.text), c.text);
     EXPECT_EQ(HpGl(ctx, "DT", &text[0]), 0);
-    EXPECT_EQ(ctx.drv.labelTerm, c.term);
+    EXPECT_EQ(ctx.plot.labelTerm, c.term);
   }
 }
 

@@ -28,7 +28,7 @@ void BufferCommandFile(std::FILE* in, std::unique_ptr<char[]>& buffer);
 int HpRead(RunContext& ctx, char* path);
 /// Runs a plot file, as a plotter reads it (no macros, include or output
 /// files, data or chart commands, comments): the number of commands read,
-/// -1 unreadable. Sets the interpreter's `plotFile`.
+/// -1 unreadable. Chooses the interpreter's plot-file dialect.
 int PlotRead(RunContext& ctx, const char* path);
 /// Whether `path` holds HP-GL: 1 when its first command (past blanks,
 /// control characters, separators, PCL and PJL) is an HP-GL mnemonic, 0

@@ -11,8 +11,8 @@
 
 #include "context/console.h"
 #include "context/file_ptr.h"
+#include "context/text_rules.h"
 #include "driver/driver.h"
-#include "driver/text_rules.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ class PlotReader {
   // Reads the parameter text of `mnemonic` into text_; false when the command
   // is to be dropped.
   bool read_text(const char* m) {
-    switch (TextRuleOf(m, true)) {
+    switch (TextRuleOf(m, InputKind::kPlotFile)) {
       case TextRule::kLabel:
         return read_label();
       case TextRule::kEncoded:
@@ -246,7 +246,7 @@ class PlotReader {
   // file cuts is drawn as far as it came, as a plotter draws it.
   bool read_label() {
     for (int c = in_.Get(); c != EOF; c = in_.Get()) {
-      if (c == ctx_.drv.labelTerm) return true;
+      if (c == ctx_.plot.labelTerm) return true;
       keep(c);
     }
     return true;
@@ -259,15 +259,11 @@ class PlotReader {
   }
 
   // DT: the terminator is the next byte (";" alone restores ETX), then an
-  // optional mode up to ";".
+  // optional mode up to ";". DT's handler makes it the terminator.
   bool read_dt() {
     const int t = in_.Get();
     if (t == EOF) return false;
-    if (t == ';') {
-      ctx_.drv.labelTerm = kDefaultLabelTerm;
-      return true;
-    }
-    ctx_.drv.labelTerm = t;
+    if (t == ';') return true;
     keep(t);
     const int c = in_.Get();
     if (c != ',') {
@@ -338,7 +334,7 @@ class PlotReader {
                          (mnemonic[0] == 'W' && mnemonic[1] == 'D');
       std::fwrite(mnemonic, 1, 2, ps.copyOut);
       std::fwrite(text_.data(), 1, text_.size(), ps.copyOut);
-      std::fputc(label ? ctx_.drv.labelTerm : ';', ps.copyOut);
+      std::fputc(label ? ctx_.plot.labelTerm : ';', ps.copyOut);
       std::fputc('\n', ps.copyOut);
       ++ps.echoDepth;
     }
@@ -365,7 +361,7 @@ int PlotRead(RunContext& ctx, const char* path) {
   if (streamBuffer && std::setvbuf(file.get(), streamBuffer.get(), _IOFBF, kReadBuffer) != 0) {
     streamBuffer.reset();
   }
-  ctx.plot.plotFile = true;
+  ctx.plot.dialect = &kPlotFileDialect;
   PlotReader reader(ctx, file.get());
   return reader.Run();
 }

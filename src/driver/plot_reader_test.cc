@@ -56,7 +56,7 @@ class PlotReaderTest : public ::testing::Test {
     HpglInterpret(ctx.plot, "IN", "");
     const int n = PlotRead(ctx, in.c_str());
     if (count != nullptr) *count = n;
-    EXPECT_TRUE(ctx.plot.plotFile);
+    EXPECT_EQ(ctx.plot.dialect, &kPlotFileDialect);
     FinishCopy(ctx.plot);
     FinishPlot(ctx.plot);
     std::string copy = read_file(dir_ + "/out.hgl");

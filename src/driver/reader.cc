@@ -6,8 +6,8 @@
 
 #include "context/console.h"
 #include "context/file_ptr.h"
+#include "context/text_rules.h"
 #include "driver/driver.h"
-#include "driver/text_rules.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
 // Reads a character where the label terminator starts a comment.
 int read_skipping_comments(RunContext& ctx, std::FILE* in) {
   int c = getc_unlocked(in);
-  if (c != EOF && c == ctx.drv.labelTerm) c = SkipComment(ctx, in);
+  if (c != EOF && c == ctx.plot.labelTerm) c = SkipComment(ctx, in);
   return c;
 }
 
@@ -71,7 +71,7 @@ bool read_label_text(RunContext& ctx, char* text, std::FILE* in) {
       text[0] = '\0';
       return false;
     }
-    if (c == ctx.drv.labelTerm) break;
+    if (c == ctx.plot.labelTerm) break;
     if (n < kLabelModeLimit) text[n++] = static_cast<char>(c);
   }
   text[n] = '\0';
@@ -142,7 +142,7 @@ int SkipComment(RunContext& ctx, std::FILE* in) {
     } while (c != EOF && c != '\n');
     if (c == EOF) return EOF;
     c = getc_unlocked(in);
-    if (c == EOF || c != ctx.drv.labelTerm) return c;
+    if (c == EOF || c != ctx.plot.labelTerm) return c;
   }
 }
 
@@ -159,7 +159,7 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
     return 0;
   }
 
-  switch (TextRuleOf(mnemonic, false)) {
+  switch (TextRuleOf(mnemonic, InputKind::kCommandFile)) {
     case TextRule::kOneCharacter: {
       int c = getc_unlocked(in);
       if (c == EOF) return 0;

@@ -20,7 +20,7 @@ std::vector<std::string> read_stream(std::FILE* in) {
   while (GetHp(ctx, mnemonic, text.data(), in)) {
     commands.push_back(std::string(mnemonic) + "[" + text.data() + "]");
     if (mnemonic[0] == 'D' && mnemonic[1] == 'T')
-      ctx.drv.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : 3;
+      ctx.plot.labelTerm = text[0] ? static_cast<unsigned char>(text[0]) : 3;
   }
   return commands;
 }

@@ -582,9 +582,8 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     std::unique_ptr<RunContext> own;
     if (i > 0) {
       own = std::make_unique<RunContext>();
-      own->drv.plainNamesOnly = ctx.drv.plainNamesOnly;
+      own->drv.sandbox = ctx.drv.sandbox;
       own->drv.includeFileLimit = ctx.drv.includeFileLimit;
-      own->plot.plainNamesOnly = ctx.plot.plainNamesOnly;
       own->plot.fixedDate = ctx.plot.fixedDate;
       own->plot.consoleOut = ctx.plot.consoleOut;
     }

@@ -11,6 +11,9 @@ struct RunContext::Parts {
   FieldStore fields;
   PlotState plot;
   UserView view;
+  DateParts dates;
+  PageMark rasterProcs;
+  ContourTable contours;
 };
 
 RunContext::RunContext()
@@ -18,6 +21,11 @@ RunContext::RunContext()
       macros(parts_->macros),
       fields(parts_->fields),
       plot(parts_->plot),
-      view(parts_->view) {}
+      view(parts_->view),
+      dates(parts_->dates),
+      rasterProcs(parts_->rasterProcs),
+      contours(parts_->contours) {
+  plot.sandbox = &drv.sandbox;
+}
 
 RunContext::~RunContext() = default;

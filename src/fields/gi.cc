@@ -109,7 +109,7 @@ Walk read_walk(ItemSplitter& items, const Field& field, const char* text) {
 /// Opens the data file item "name" or "name+N", finds the line that begins
 /// with `key` (unless it is empty) and skips N lines behind it.
 FilePtr open_data_file(const char* fileItem, const std::string& key,
-                       std::vector<char>& line, const char* text, bool plainOnly) {
+                       std::vector<char>& line, const char* text, const FileSandbox& sandbox) {
   std::string path(fileItem);
   int skip = 0;
   std::size_t plus = path.find('+');
@@ -120,7 +120,7 @@ FilePtr open_data_file(const char* fileItem, const std::string& key,
   for (char& c : path)
     if (c == '\\') c = '/';
   FilePtr file;
-  if (!plainOnly || IsPlainName(path)) file.reset(std::fopen(path.c_str(), "rb"));
+  if (sandbox.Allows(path)) file.reset(std::fopen(path.c_str(), "rb"));
   if (!file) {
     ShowMsg("can't read file %s!\n", path.c_str());
     fail_input(text);
@@ -240,7 +240,7 @@ void CmdGI(RunContext& ctx, char* text) {
   std::FILE* in = ctx.drv.hpInput;
   FilePtr file;
   if (const char* fileItem = items.Next()) {
-    file = open_data_file(fileItem, items.Rest(), line, text, ctx.drv.plainNamesOnly);
+    file = open_data_file(fileItem, items.Rest(), line, text, ctx.drv.sandbox);
     in = file.get();
   }
   if (total > 0) read_values(in, *field, walk, offset, factor, line, text);

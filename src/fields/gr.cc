@@ -115,7 +115,7 @@ void CmdGR(RunContext& ctx, char* text) {
 
   // A fuzzing run must not reach files outside the working directory; such
   // a name fares like a file that cannot be read.
-  if (ctx.drv.plainNamesOnly && !IsPlainName(without_selector(path))) {
+  if (!ctx.drv.sandbox.Allows(without_selector(path))) {
     ShowMsg("GR: can't read file %s\n", path.c_str());
     return;
   }

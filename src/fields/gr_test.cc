@@ -363,7 +363,7 @@ TEST_F(GrTest, FailuresAbandonOnlyTheCommand) {
 TEST_F(GrTest, FuzzingRunsReadPlainNamesOnly) {
   const std::string good = Write(ArrayFile().Raw("x", 4, {{0, 1}}, numbered(2)));
   RunContext ctx;
-  ctx.drv.plainNamesOnly = true;
+  ctx.drv.sandbox.plainNamesOnly = true;
   ctx.drv.homeDir = dir_.File("");
   struct Case {
     std::string text;

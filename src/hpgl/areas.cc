@@ -105,15 +105,16 @@ void HpglER(PlotState& ps, const char* text) {
   HpglEP(ps, "");
 }
 
-// Fill polygon: fills the recorded area with the pen colour or a grey shade;
-// the buffer stays.
+// Fill polygon: fills the recorded area as the dialect fills; the buffer
+// stays.
 void HpglFP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "FP", text);
   if (ps.polyCount < 2) return;
-  if (ps.plotFile) {
-    GeomPlotFileFill(ps, frame.text());
-    return;
-  }
+  ps.dialect->fillPolygon(ps, frame.text());
+}
+
+// A command file's fill: the pen colour or a grey shade.
+void PolyFill(PlotState& ps, const char* /*text*/) {
   if (ps.fillType < 10) {
     const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
     const float* rgb = ps.penColour[pen];
@@ -134,7 +135,7 @@ void HpglFT(PlotState& ps, const char* text) {
   int type = 1;
   const bool read = items.ReadInt(type);
   ps.fillType = read ? type : 1;
-  if (ps.plotFile && read) GeomFillOptions(ps, type, ItemReader(items));
+  if (ps.dialect->hatchOptions && read) GeomFillOptions(ps, type, ItemReader(items));
   if (!read || type < 10) return;
   if (items.HasItem()) {
     float shade = 0;
@@ -177,7 +178,7 @@ void HpglPM(PlotState& ps, const char* text) {
   if (n == 0) {
     // A plotter has drawn the lines before the polygon already; korvid's
     // open path would otherwise become part of the area in a plot file.
-    if (ps.plotFile && ps.pathState == 2 && !ps.polyMode) {
+    if (ps.dialect->strokeBeforePolygon && ps.pathState == 2 && !ps.polyMode) {
       Canvas(ps).Stroke();
       ps.pathState = 0;
     }

@@ -195,32 +195,16 @@ class RunPairs : public PairSource, public FloatPairSource {
   bool up_, abs_;
 };
 
-struct EchoDepth {
-  explicit EchoDepth(PlotState& ps) : ps_(ps) { ++ps.echoDepth; }
-  ~EchoDepth() { --ps_.echoDepth; }
-  EchoDepth(const EchoDepth&) = delete;
-  EchoDepth& operator=(const EchoDepth&) = delete;
-  PlotState& ps_;
-};
-
 }  // namespace
 
 // Polyline encoded: pairs are relative and drawn with the pen down unless a
 // flag says otherwise; afterwards the pen stays as the last pair left it and
 // the plotting mode (PA or PR) is restored.
 void HpglPE(PlotState& ps, const char* text) {
-  if (text == nullptr) text = "";
-  if (ps.outState < kOutPageOpen) BeginPage(ps);
-  // The copy line keeps its ";": the text may hold any byte but that one,
-  // so only the ";" tells where it ends when the copy is read again.
-  if (ps.copyOut != nullptr && ps.echoDepth == 0) {
-    fwrite_unlocked("PE", 1, 2, ps.copyOut);
-    fputs_unlocked(text, ps.copyOut);
-    fwrite_unlocked(";\n", 1, 2, ps.copyOut);
-  }
-  EchoDepth nested(ps);
+  // The copy line keeps its ";", as PE's text rule asks (text_rules.h).
+  HandlerFrame frame(ps, "PE", text);
   const bool relMode = ps.relMode;
-  PeDecoder decoder(text);
+  PeDecoder decoder(frame.text());
   for (Event e = decoder.Peek(); e != Event::kEnd; e = decoder.Peek()) {
     if (e == Event::kPen) {
       decoder.Take();

@@ -9,7 +9,8 @@
 #include "hpgl/plot_state.h"
 
 /// Runs one HP-GL command: the first two characters of `mnemonic` select the
-/// handler, `text` is its parameter text. Unknown mnemonics are ignored.
+/// handler among the commands of the state's dialect, `text` is its
+/// parameter text. Unknown mnemonics are ignored.
 /// Always returns 0.
 int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text);
 /// Formats a command printf-style into 4000 bytes (longer texts are cut) and

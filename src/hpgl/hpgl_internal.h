@@ -7,11 +7,8 @@
 
 #include "hpgl/hpgl.h"
 
-/// Every handler takes the state and the parameter text as received.
-using HpglHandler = void (*)(PlotState& ps, const char* text);
-
 // The handlers, alphabetical. Calling one is the same as HpglInterpret
-// with its mnemonic.
+// with its mnemonic in a dialect whose command index holds it.
 void HpglAA(PlotState& ps, const char* text);  // arcs.cc
 void HpglAD(PlotState& ps, const char* text);  // text.cc
 void HpglAR(PlotState& ps, const char* text);  // arcs.cc
@@ -28,7 +25,7 @@ void HpglCT(PlotState& ps, const char* text);  // arcs.cc
 void HpglDF(PlotState& ps, const char* text);  // setup.cc
 void HpglDI(PlotState& ps, const char* text);  // text.cc
 void HpglDR(PlotState& ps, const char* text);  // labels_plot.cc
-void HpglDT(PlotState& ps, const char* text);  // text.cc
+void HpglDT(PlotState& ps, const char* text);  // text.cc, command files
 void HpglDV(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglEA(PlotState& ps, const char* text);  // arcs.cc
 void HpglEP(PlotState& ps, const char* text);  // areas.cc
@@ -63,7 +60,7 @@ void HpglRA(PlotState& ps, const char* text);  // arcs.cc
 void HpglRO(PlotState& ps, const char* text);  // setup.cc
 void HpglRR(PlotState& ps, const char* text);  // areas.cc
 void HpglRT(PlotState& ps, const char* text);  // arcs.cc
-void HpglSA(PlotState& ps, const char* text);  // text.cc
+void HpglSA(PlotState& ps, const char* text);  // text.cc, command files
 void HpglSC(PlotState& ps, const char* text);  // scaling.cc
 void HpglSD(PlotState& ps, const char* text);  // text.cc
 void HpglSI(PlotState& ps, const char* text);  // text.cc
@@ -71,15 +68,20 @@ void HpglSL(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSM(PlotState& ps, const char* text);  // labels_plot.cc
 void HpglSP(PlotState& ps, const char* text);  // pens.cc
 void HpglSR(PlotState& ps, const char* text);  // labels_plot.cc
-void HpglSS(PlotState& ps, const char* text);  // text.cc
+void HpglSS(PlotState& ps, const char* text);  // text.cc, command files
 void HpglTL(PlotState& ps, const char* text);  // arcs.cc
 void HpglTR(PlotState& ps, const char* text);  // setup.cc
-void HpglUC(PlotState& ps, const char* text);  // labels_stroke.cc
+void HpglUC(PlotState& ps, const char* text);  // labels_stroke.cc, plot files
 void HpglUL(PlotState& ps, const char* text);  // lines.cc
 void HpglWG(PlotState& ps, const char* text);  // arcs.cc
 void HpglWU(PlotState& ps, const char* text);  // lines.cc
 void HpglXT(PlotState& ps, const char* text);  // arcs.cc
 void HpglYT(PlotState& ps, const char* text);  // arcs.cc
+// Plot files' own DT, SA and SS (text.cc): DT also says whether labels show
+// the terminator, SA and SS choose character sets.
+void HpglPlotterDT(PlotState& ps, const char* text);
+void HpglPlotterSA(PlotState& ps, const char* text);
+void HpglPlotterSS(PlotState& ps, const char* text);
 
 /// Commands of HP-GL/2 that korvid accepts without an effect on the page
 /// (configuration, plotter control, comments): written to the HP-GL copy,
@@ -87,8 +89,14 @@ void HpglYT(PlotState& ps, const char* text);  // arcs.cc
 template <char A, char B>
 void HpglAccept(PlotState& ps, const char* text);
 
-/// The handler of a mnemonic (first two characters compared), or nullptr.
-[[nodiscard]] HpglHandler HpglFind(const char* mnemonic);
+/// The commands of each dialect by mnemonic (interpret.cc): those both
+/// share and each one's own.
+extern const MnemonicIndex<HpglHandler> kCommandFileCommands;
+extern const MnemonicIndex<HpglHandler> kPlotFileCommands;
+
+/// The handler of a mnemonic (first two characters compared) in `dialect`,
+/// or nullptr.
+[[nodiscard]] HpglHandler HpglFind(const Dialect& dialect, const char* mnemonic);
 
 /// Which steps of the common frame a handler takes.
 enum class FrameKind {
@@ -222,9 +230,10 @@ inline PlotCanvas& OutputCanvas(PlotState& ps) {
   return *ps.psCanvas;
 }
 
-/// The canvas handlers draw on: a plot file's pages go through their sheet.
+/// The canvas handlers draw on: pages with sheets of their own go through
+/// the sheet canvas.
 inline PlotCanvas& Canvas(PlotState& ps) {
-  if (ps.plotFile) return ps.sheetCanvas;
+  if (ps.dialect->ownSheets) return ps.sheetCanvas;
   return OutputCanvas(ps);
 }
 
@@ -267,8 +276,11 @@ void GeomPlotterColour(int pen, float rgb[3]);
 /// FT 3 and 4 options in a plot file: spacing and angle of the hatching.
 void GeomFillOptions(PlotState& ps, int type, ItemReader items);
 /// FP in a plot file: hatching, tinted or solid fill, by the fill rule of
-/// its parameter text.
+/// its parameter text (the plot-file dialect's fillPolygon).
 void GeomPlotFileFill(PlotState& ps, const char* text);
+/// FP in a command file: the pen's colour or a grey (the command-file
+/// dialect's fillPolygon).
+void PolyFill(PlotState& ps, const char* text);
 /// Writes the polygon buffer as FP (fill) or EP draws it.
 void PolyOutline(PlotState& ps, bool fill);
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "context/mnemonic_index.h"
+#include "context/text_rules.h"
 #include "hpgl/hpgl_internal.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct CommandRow {
   HpglHandler handler;
 };
 
-// Alphabetical; the first match wins.
+// The commands of both dialects. Alphabetical; the first match wins.
 constexpr CommandRow kCommands[] = {
     {"AA", HpglAA},
     {"AC", HpglAccept<'A', 'C'>},
@@ -43,7 +44,6 @@ constexpr CommandRow kCommands[] = {
     {"DI", HpglDI},
     {"DP", HpglAccept<'D', 'P'>},
     {"DR", HpglDR},
-    {"DT", HpglDT},
     {"DV", HpglDV},
     {"EA", HpglEA},
     {"EC", HpglAccept<'E', 'C'>},
@@ -101,7 +101,6 @@ constexpr CommandRow kCommands[] = {
     {"RO", HpglRO},
     {"RR", HpglRR},
     {"RT", HpglRT},
-    {"SA", HpglSA},
     {"SC", HpglSC},
     {"SD", HpglSD},
     {"SI", HpglSI},
@@ -109,12 +108,10 @@ constexpr CommandRow kCommands[] = {
     {"SM", HpglSM},
     {"SP", HpglSP},
     {"SR", HpglSR},
-    {"SS", HpglSS},
     {"ST", HpglAccept<'S', 'T'>},
     {"SV", HpglAccept<'S', 'V'>},
     {"TL", HpglTL},
     {"TR", HpglTR},
-    {"UC", HpglUC},
     {"UL", HpglUL},
     {"VS", HpglAccept<'V', 'S'>},
     {"WG", HpglWG},
@@ -122,9 +119,30 @@ constexpr CommandRow kCommands[] = {
     {"XT", HpglXT},
     {"YT", HpglYT},
 };
-static_assert(std::size(kCommands) == 100, "the interpreter knows 100 commands");
+static_assert(std::size(kCommands) == 96, "both dialects share 96 commands");
 
-constexpr MnemonicIndex<HpglHandler> kCommandIndex(kCommands);
+// What each dialect does wholly its own way: a command file's DT only sets
+// the terminator, a plot file's says whether labels show it too; a command
+// file's SS and SA set the font size, a plot file's switch character sets;
+// UC is no command of command files.
+constexpr CommandRow kCommandFileOwn[] = {
+    {"DT", HpglDT},
+    {"SA", HpglSA},
+    {"SS", HpglSS},
+};
+constexpr CommandRow kPlotFileOwn[] = {
+    {"DT", HpglPlotterDT},
+    {"SA", HpglPlotterSA},
+    {"SS", HpglPlotterSS},
+    {"UC", HpglUC},
+};
+
+}  // namespace
+
+constexpr MnemonicIndex<HpglHandler> kCommandFileCommands(kCommands, kCommandFileOwn);
+constexpr MnemonicIndex<HpglHandler> kPlotFileCommands(kCommands, kPlotFileOwn);
+
+namespace {
 
 constexpr int kEmitMax = 4000;
 
@@ -260,8 +278,8 @@ int PlotTrunc(double value) {
   return static_cast<int>(value);
 }
 
-HpglHandler HpglFind(const char* mnemonic) {
-  return kCommandIndex.Find(mnemonic);
+HpglHandler HpglFind(const Dialect& dialect, const char* mnemonic) {
+  return dialect.commands->Find(mnemonic);
 }
 
 namespace {
@@ -279,8 +297,8 @@ int HpglInterpret(PlotState& ps, const char* mnemonic, const char* text) {
   // Unknown mnemonics are ignored; the interpreter never ends the run. A
   // plot file counts them, and what it accepts without drawing, for the
   // run's last line.
-  HpglHandler handler = HpglFind(mnemonic);
-  if (ps.plotFile && mnemonic != nullptr &&
+  HpglHandler handler = HpglFind(*ps.dialect, mnemonic);
+  if (ps.dialect->countNotDrawn && mnemonic != nullptr &&
       (handler == nullptr || ignored_on_page(mnemonic))) {
     PlotNotDrawn(ps, mnemonic);
   }
@@ -313,10 +331,15 @@ HandlerFrame::HandlerFrame(PlotState& ps, const char* mnemonic,
   // a bounded size would drop the items beyond it.
   text = text_;
   if (kind == FrameKind::kDrawing && ps.outState < kOutPageOpen) BeginPage(ps);
-  // The copy gets the text as received, not the shortened private copy.
+  // The copy gets the text as received, not the shortened private copy. An
+  // encoded text may hold any byte but ";": only the ";" tells where it
+  // ends when the copy is read again.
   if (kind != FrameKind::kPlain && ps.copyOut != nullptr && ps.echoDepth == 0) {
     fwrite_unlocked(mnemonic, 1, 2, ps.copyOut);
     fputs_unlocked(text, ps.copyOut);
+    if (TextRuleOf(mnemonic, ps.dialect->textRules) == TextRule::kEncoded) {
+      fputc_unlocked(';', ps.copyOut);
+    }
     fputc_unlocked('\n', ps.copyOut);
   }
   if (nested_) ++ps.echoDepth;

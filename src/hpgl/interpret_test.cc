@@ -103,13 +103,29 @@ TEST(Interpret, CommandTable) {
                                "FT", "IN", "IP", "IW", "JP", "LB", "LO", "LT", "OF",
                                "PA", "PC", "PD", "PG", "PM", "PR", "PS", "PU", "PW",
                                "RR", "SA", "SC", "SD", "SI", "SP", "SS"};
-  for (const char* m : known) EXPECT_NE(HpglFind(m), nullptr) << m;
-  EXPECT_EQ(HpglFind("PAX"), HpglFind("PA"));  // two characters compared
-  EXPECT_NE(HpglFind("PA"), HpglFind("PD"));
-  for (const char* m : {"pa", "IF", "GA", "$$", "P", "", "XX"}) {
-    EXPECT_EQ(HpglFind(m), nullptr) << m;
+  for (const Dialect* dialect : {&kCommandFileDialect, &kPlotFileDialect}) {
+    const Dialect& d = *dialect;
+    for (const char* m : known) EXPECT_NE(HpglFind(d, m), nullptr) << m;
+    EXPECT_EQ(HpglFind(d, "PAX"), HpglFind(d, "PA"));  // two characters compared
+    EXPECT_NE(HpglFind(d, "PA"), HpglFind(d, "PD"));
+    for (const char* m : {"pa", "IF", "GA", "$$", "P", "", "XX"}) {
+      EXPECT_EQ(HpglFind(d, m), nullptr) << m;
+    }
+    EXPECT_EQ(HpglFind(d, nullptr), nullptr);
   }
-  EXPECT_EQ(HpglFind(nullptr), nullptr);
+  // The dialects differ in DT, SA, SS and UC (no command of command files)
+  // alone.
+  int differ = 0;
+  for (char a = 'A'; a <= 'Z'; ++a) {
+    for (char b = 'A'; b <= 'Z'; ++b) {
+      const char m[3] = {a, b, '\0'};
+      if (HpglFind(kCommandFileDialect, m) != HpglFind(kPlotFileDialect, m)) ++differ;
+    }
+  }
+  EXPECT_EQ(differ, 4);
+  EXPECT_NE(HpglFind(kCommandFileDialect, "DT"), HpglFind(kPlotFileDialect, "DT"));
+  EXPECT_EQ(HpglFind(kCommandFileDialect, "UC"), nullptr);
+  EXPECT_NE(HpglFind(kPlotFileDialect, "UC"), nullptr);
 }
 
 TEST(Interpret, EchoToTheCopy) {
@@ -301,16 +317,16 @@ TEST(Interpret, EveryCommandTakesExtremeParameters) {
       {"IN", "SP2", "IP 0,0,1,1", "SC 0,1e-30,0,1e-30", "PD"},
       {"IN", "SP3", "SC -1e30,1e30,-1e30,1e30,1", "PA 1e30,1e30", "PD"},
   };
-  for (const bool plotFile : {false, true}) {
+  for (const bool plotter : {false, true}) {
     for (const auto& scene : scenes) {
       plot_test::TestPlot plot(/*copy=*/true);
-      plot.ps.plotFile = plotFile;
+      plot.ps.dialect = plotter ? &kPlotFileDialect : &kCommandFileDialect;
       Exec(plot.ps, scene);
       for (char a = 'A'; a <= 'Z'; ++a) {
         for (char b = 'A'; b <= 'Z'; ++b) {
           const std::string m{a, b};
           // OF names output files; it has tests of its own.
-          if (HpglFind(m.c_str()) == nullptr || m == "OF") continue;
+          if (HpglFind(*plot.ps.dialect, m.c_str()) == nullptr || m == "OF") continue;
           for (const std::string& p : params) {
             SCOPED_TRACE(m + " " + p);
             // What the command set up meets commands that draw with it.

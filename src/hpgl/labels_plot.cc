@@ -35,12 +35,6 @@ constexpr double kFontPtMax = 10000.0;  // largest relative font size, pt
 // component so that the angle survives.
 constexpr double kDirectionScale = 1000.0;
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kShiftOut = 14;
-constexpr unsigned char kShiftIn = 15;
-
 double round_to(double value, double step) { return std::round(value / step) * step; }
 
 // Character width and height in cm from the SR percentages and P1, P2.
@@ -118,7 +112,6 @@ void PlotTextReset(PlotState& ps) {
   ps.charSet[0] = ps.charSet[1] = kSetRoman8;
   ps.activeSet = 0;
   ps.proportional[0] = ps.proportional[1] = false;
-  ps.labelTerm = '\3';
   ps.termPrinted = false;
   ps.labelBuffer.clear();
   ps.symbolChar = 0;
@@ -129,8 +122,6 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
     DrawStrokeLabel(ps, text);
     return;
   }
-  std::string bytes = text;
-  if (mapped && ps.termPrinted) bytes += ps.labelTerm;
   if (ps.pathState == 2) {
     Canvas(ps).Stroke();
     ps.pathState = 0;
@@ -144,8 +135,12 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   path_vector(path, px, py);
   // Line feeds go to the right of the path: down for text running right.
   const double lx = py, ly = -px;
-  const double advance = (across ? cell : line) * (1 + ps.extraSpace);
-  const double feed = (across ? line : cell) * (1 + ps.extraLine);
+  LabelCursor cursor;
+  cursor.advance = (across ? cell : line) * (1 + ps.extraSpace);
+  cursor.feed = (across ? line : cell) * (1 + ps.extraLine);
+  const double advance = cursor.advance;
+  double& along = cursor.along;
+  double& lines = cursor.lines;
 
   // The turn that the canvas gives the label, from the operands as written.
   LabelPlacement base;
@@ -170,7 +165,6 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   const bool concatenates = path != 0 || origin.h == 0;
 
   const double startX = ps.penX, startY = ps.penY;
-  double along = 0, lines = 0;  // cursor: along the path, across in pt
   auto page_point = [&](double a, double l, double& x, double& y) {
     const double fx = a * px + l * lx;
     const double fy = a * py + l * ly;
@@ -179,7 +173,7 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
   };
 
   std::string portion;
-  int portionSet = ps.activeSet;
+  int portionSet = ps.activeSet;  // the set of the portion's first character
   auto flush = [&]() {
     if (portion.empty()) return;
     // Command files keep the font that SS or SA chose.
@@ -211,28 +205,12 @@ void DrawLabelRuns(PlotState& ps, const char* text, bool mapped) {
     portion.clear();
   };
 
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == kCarriageReturn) {
-      flush();
-      along = 0;
-    } else if (c == kLineFeed) {
-      flush();
-      lines += feed;
-    } else if (c == kBackspace) {
-      flush();
-      along -= advance;
-    } else if (mapped && (c == kShiftOut || c == kShiftIn)) {
-      ps.activeSet = c == kShiftOut ? 1 : 0;
-      if (portion.empty()) portionSet = ps.activeSet;
-    } else if (c >= 32 && c != 127) {
-      const unsigned char code = mapped ? LabelCodeInSet(ps.charSet[ps.activeSet & 1], c) : c;
-      if (code == 0) continue;
-      if (portion.empty()) portionSet = ps.activeSet;
-      portion += static_cast<char>(code);
-    }
-  }
-  flush();
+  WalkLabel(ps, text, mapped, cursor, flush, [&](unsigned char c) {
+    const unsigned char code = mapped ? LabelCodeInSet(ps.charSet[ps.activeSet & 1], c) : c;
+    if (code == 0) return;
+    if (portion.empty()) portionSet = ps.activeSet;
+    portion += static_cast<char>(code);
+  });
 
   // The pen: at the end of the text when labels concatenate, else back.
   double endX = startX, endY = startY;
@@ -257,7 +235,7 @@ void PlotSymbolAt(PlotState& ps) {
   char symbol[2] = {ps.symbolChar, '\0'};
   double size = ps.fontSize;
   LabelPlacement place;
-  if (ps.plotFile) {
+  if (ps.dialect->symbolsAsLabels) {
     // Symbols turn and lean with the labels.
     place.turned = ps.dirRun != 1.0f || ps.dirRise != 0;
     if (place.turned) TurnOperands(ps, place.rise, place.run);
@@ -289,7 +267,7 @@ void HpglSR(PlotState& ps, const char* text) {
   ps.relSizeW = width;
   ps.relSizeH = height;
   const double size = LabelSizePt(ps);
-  const char* name = ps.fontTable[ps.plotFile ? ps.activeSet & 1 : ps.fontSlot & 1].name;
+  const char* name = ps.fontTable[ps.dialect->characterSets ? ps.activeSet & 1 : ps.fontSlot & 1].name;
   Canvas(ps).Font(name, size);
   NoteLabelFont(ps, name, size);
 }
@@ -372,7 +350,7 @@ void HpglBL(PlotState& ps, const char* text) {
 void HpglPB(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PB", text);
   const std::string label = ps.labelBuffer;
-  DrawLabel(ps, label.c_str());
+  ps.dialect->drawLabel(ps, label.c_str());
 }
 
 // Symbol mode: the character right after SM is drawn at every point the pen

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hpgl/plot_test_util.h"
+#include "hpgl/text_internal.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ using plot_test::Page;
 
 struct TextCase {
   const char* name;
-  bool plotFile;
+  bool plotter;
   std::vector<std::string> setup;
   std::vector<std::string> commands;
   std::string expected;
@@ -27,12 +28,12 @@ void ExpectTextCases(const std::vector<TextCase>& cases) {
     SCOPED_TRACE(c.name);
     PlotState ps;
     ps.fixedDate = plot_test::kTestDate;
-    ps.plotFile = c.plotFile;
+    ps.dialect = c.plotter ? &kPlotFileDialect : &kCommandFileDialect;
     ps.sheetFromInk = false;
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
     plot_test::Exec(ps, c.setup);
-    if (c.plotFile) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
+    if (c.plotter) plot_test::Exec(ps, {"SD2,1", "AD2,1"});
     EXPECT_EQ(plot_test::Capture(ps, c.commands), c.expected);
     EXPECT_EQ(ps.echoDepth, 0);
     FinishPlot(ps);
@@ -237,6 +238,48 @@ TEST(TextPlot, CopyLines) {
   plot.Finish();
   const std::string lines = "IN\nSR1,2\nDR0,1\nES0.5\nSL0.1\nDV1\nCS14\nCA0\nBLx\nPB\nSM*\nSM\n";
   EXPECT_EQ(plot.Copy().substr(0, lines.size()), lines);
+}
+
+// The one walk through a label's control characters that both kinds of
+// lettering share: what each byte asks of the cursor (advance 10, feed 20),
+// written as each character with the set in use, and "|" with the cursor
+// wherever a portion ends (the flush here moves nothing itself).
+TEST(TextPlot, LabelWalk) {
+  struct WalkCase {
+    const char* name;
+    const char* text;
+    bool mapped;
+    bool termShown;
+    std::string expected;
+  };
+  const std::vector<WalkCase> cases = {
+      {"CR, LF, BS", "ab\rc\nd\bE", true, false, "a0b0|0,0 c0|0,0 d0|0,20 E0|-10,20 "},
+      {"SO and SI in a plot file", "a\x0e" "b\x0f" "c", true, false, "a0b1c0|0,0 "},
+      {"SO and SI skipped elsewhere", "a\x0e" "b\x0f" "c", false, false, "a0b0c0|0,0 "},
+      {"other controls and DEL skipped", "a\x01\x7f\tb", true, false, "a0b0|0,0 "},
+      {"shown terminator", "a", true, true, "a0$0|0,0 "},
+      {"terminator shown by plot files only", "a", false, true, "a0|0,0 "},
+      {"empty", "", true, false, "|0,0 "},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotState ps;
+    ps.labelTerm = '$';
+    ps.termPrinted = c.termShown;
+    LabelCursor cursor;
+    cursor.advance = 10;
+    cursor.feed = 20;
+    std::string log;
+    auto flush = [&]() {
+      log += "|" + std::to_string(static_cast<int>(cursor.along)) + "," +
+             std::to_string(static_cast<int>(cursor.lines)) + " ";
+    };
+    WalkLabel(ps, c.text, c.mapped, cursor, flush, [&](unsigned char ch) {
+      log += static_cast<char>(ch);
+      log += static_cast<char>('0' + ps.activeSet);
+    });
+    EXPECT_EQ(log, c.expected);
+  }
 }
 
 }  // namespace

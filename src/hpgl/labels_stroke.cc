@@ -26,12 +26,6 @@ constexpr double kGridUp = 8;
 constexpr double kPenDownCode = 99;
 constexpr double kGridMax = 1e6;  // grid units a UC may wander
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kShiftOut = 14;
-constexpr unsigned char kShiftIn = 15;
-
 double bounded(double size) {
   if (!std::isfinite(size)) return 0;
   return std::fmax(-kSizeMax, std::fmin(kSizeMax, size));
@@ -119,12 +113,10 @@ void move_pen_by(PlotState& ps, double dx, double dy) {
 }  // namespace
 
 bool PlotStrokeLabels(const PlotState& ps) {
-  return ps.plotFile && StrokeFontPresent() && !ps.proportional[ps.activeSet & 1];
+  return ps.dialect->strokeLettering && StrokeFontPresent() && !ps.proportional[ps.activeSet & 1];
 }
 
 void DrawStrokeLabel(PlotState& ps, const char* text) {
-  std::string bytes = text;
-  if (ps.termPrinted) bytes += ps.labelTerm;
   Lettering l = lettering(ps);
   StrokeFrame frame = l.frame;
   const int path = ps.textPath & 3;
@@ -134,8 +126,10 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
   // Line feeds go to the right of the path: down for text running right.
   const double lx = py, ly = -px;
   const bool across = path == 0 || path == 2;
-  const double advance = (across ? l.cell : l.line) * (1 + ps.extraSpace);
-  const double feed = (across ? l.line : l.cell) * (1 + ps.extraLine);
+  LabelCursor cursor;
+  cursor.advance = (across ? l.cell : l.line) * (1 + ps.extraSpace);
+  cursor.feed = (across ? l.line : l.cell) * (1 + ps.extraLine);
+  const double advance = cursor.advance;
 
   // Label origin, per portion of text between control characters along a
   // line running right, from the extent of its characters: the first
@@ -152,7 +146,6 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
   const bool concatenates = path != 0 || h == 0;
 
   const double startX = ps.penX, startY = ps.penY;
-  double along = 0, lines = 0;  // cursor in the label's frame, pt
   auto page_point = [&](double a, double b, double& x, double& y) {
     const double fx = a * px + b * lx;
     const double fy = a * py + b * ly;
@@ -164,7 +157,7 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
   StrokeBracket bracket(ps);
   auto flush = [&]() {
     if (portion.empty()) return;
-    double a = along, b = lines;
+    double a = cursor.along, b = cursor.lines;
     if (path == 0) {
       const double extent = static_cast<double>(portion.size() - 1) * advance + frame.width;
       a += -0.5 * h * extent + (1 - h) * ox;
@@ -175,35 +168,19 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
       stroke_char(ps, bracket, frame, static_cast<unsigned char>(c));
       a += advance;
     }
-    if (concatenates) along += static_cast<double>(portion.size()) * advance;
+    if (concatenates) cursor.along += static_cast<double>(portion.size()) * advance;
     portion.clear();
   };
-
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == kCarriageReturn) {
-      flush();
-      along = 0;
-    } else if (c == kLineFeed) {
-      flush();
-      lines += feed;
-    } else if (c == kBackspace) {
-      flush();
-      along -= advance;
-    } else if (c == kShiftOut || c == kShiftIn) {
-      ps.activeSet = c == kShiftOut ? 1 : 0;
-    } else if (c >= 32 && c != 127) {
-      // A character the label encoding lacks keeps its cell, empty.
-      const unsigned char code = LabelCodeInSet(ps.charSet[ps.activeSet & 1], c);
-      portion += static_cast<char>(code != 0 ? code : ' ');
-    }
-  }
-  flush();
+  WalkLabel(ps, text, /*mapped=*/true, cursor, flush, [&](unsigned char c) {
+    // A character the label encoding lacks keeps its cell, empty.
+    const unsigned char code = LabelCodeInSet(ps.charSet[ps.activeSet & 1], c);
+    portion += static_cast<char>(code != 0 ? code : ' ');
+  });
   bracket.Close();
-  if (!concatenates) along = 0;
+  if (!concatenates) cursor.along = 0;
 
   double endX = startX, endY = startY;
-  page_point(along, lines, endX, endY);
+  page_point(cursor.along, cursor.lines, endX, endY);
   move_pen_by(ps, endX - startX, endY - startY);
 }
 
@@ -234,12 +211,11 @@ void StrokeCP(PlotState& ps, const char* text) {
   move_pen_by(ps, a * l.frame.alongX + b * l.frame.upX, a * l.frame.alongY + b * l.frame.upY);
 }
 
-// User-defined character: strokes on the grid of the character body (a
+// User-defined character (plot files only): strokes on the grid of the character body (a
 // unit is a quarter of the character width and an eighth of its height),
 // each pair relative to the last, from the pen's place with the pen up;
 // afterwards the pen stands one character cell further on.
 void HpglUC(PlotState& ps, const char* text) {
-  if (!ps.plotFile) return;  // not a command of korvid's command files
   HandlerFrame frame(ps, "UC", text);
   if (ps.polyMode) return;
   const Lettering l = lettering(ps);

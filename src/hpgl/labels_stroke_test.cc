@@ -71,7 +71,7 @@ class PlotFile {
  public:
   PlotFile() {
     ps.fixedDate = plot_test::kTestDate;
-    ps.plotFile = true;
+    ps.dialect = &kPlotFileDialect;
     ps.sheetFromInk = false;  // the page is read while it is drawn
     EXPECT_EQ(OpenOutput(ps, (dir / "out.ps").c_str()), 0);
   }

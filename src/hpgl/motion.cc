@@ -54,7 +54,7 @@ void HpglIN(PlotState& ps, const char* text) {
   ps.dirRise = 0;
   ps.labelOrigin = 1;
   PlotTextReset(ps);
-  if (ps.plotFile) GeomPlotFileIN(ps);
+  if (ps.dialect->plotterIN) GeomPlotFileIN(ps);
   if (ps.outState < kOutInitialised) ps.outState = kOutInitialised;
 }
 
@@ -222,7 +222,7 @@ void HpglPR(PlotState& ps, const char* text) {
 // Circle around the current point in 5-degree chords, drawn through PU and PD
 // texts so that each step reaches the HP-GL copy as a command of its own.
 void HpglCI(PlotState& ps, const char* text) {
-  if (ps.plotFile && ps.polyMode) {
+  if (ps.dialect->penInPolygon && ps.polyMode) {
     // A plotter records the circle as a subpolygon of its own around the
     // pen; its copy line replays it so.
     HandlerFrame frame(ps, "CI", text);

@@ -50,17 +50,17 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
   // PDF, SVG and PNG pages hold a plot area too large for A4 whole and at
   // scale; command files' PostScript keeps its A4 sheet. Plot files' pages
   // have sheets of their own (arrange_sheet).
-  page.ownSize = !eps && ps.fileCanvas != nullptr && !ps.plotFile &&
+  page.ownSize = !eps && ps.fileCanvas != nullptr && !ps.dialect->ownSheets &&
                  !FitsA4(page.lengthPt, page.widthPt) && page.lengthPt > 0 &&
                  page.widthPt > 0 && page.lengthPt <= kOwnPageMax &&
                  page.widthPt <= kOwnPageMax;
   return page;
 }
 
-// A plot file's next page: on the sheet a PS gave, or on one that fits its
-// ink, drawn on the output in use.
+// The next page with a sheet of its own: on the sheet a PS gave, or on one
+// that fits its ink, drawn on the output in use.
 void arrange_sheet(PlotState& ps) {
-  if (!ps.plotFile) return;
+  if (!ps.dialect->ownSheets) return;
   const bool given = ps.geom.sizeGiven || !ps.sheetFromInk;
   Extent sheet;
   sheet.Add(0, 0);
@@ -85,9 +85,9 @@ void say_notice(PlotState& ps, int page) {
   }
 }
 
-// An EPS page of a plot file is written once its ink is known.
+// An EPS page on a sheet of its own is written once its ink is known.
 void end_eps_page(PlotState& ps) {
-  if (ps.plotFile) ps.sheetCanvas.EndEpsPage();
+  if (ps.dialect->ownSheets) ps.sheetCanvas.EndEpsPage();
 }
 
 // Appends `text` to `out` at `*pos`; false when it does not fit.
@@ -246,7 +246,6 @@ int OpenOutput(PlotState& ps, const char* name) {
   for (char* c = work; *c != '\0'; ++c) {
     if (*c == '\\') *c = '/';
   }
-  if (ps.plainNamesOnly && std::strchr(work, '/') != nullptr) return keep_progress(-1);
   char* dot = std::strrchr(work, '.');
   char* slash = std::strrchr(work, '/');
   if (dot == nullptr || (slash != nullptr && slash > dot)) {
@@ -254,6 +253,8 @@ int OpenOutput(PlotState& ps, const char* name) {
     std::memcpy(work + len, ".eps", 5);
     dot = work + len;
   }
+  // The name as it would be opened (an empty one is ".eps").
+  if (ps.sandbox != nullptr && !ps.sandbox->Allows(work)) return keep_progress(-1);
 
   // A document in progress is finished with its own state before its file is
   // replaced: an EPS file gets no showpage or trailer, a PostScript document

@@ -216,9 +216,13 @@ TEST(Output, RefusedAndUnopenableNames) {
 TEST(Output, PlainNamesOnlyRefusesDirectories) {
   ScratchDir dir;
   PlotState ps;
-  ps.plainNamesOnly = true;
+  FileSandbox sandbox;
+  sandbox.plainNamesOnly = true;
+  ps.sandbox = &sandbox;
   EXPECT_EQ(OpenOutput(ps, (dir / "x.ps").c_str()), -1);
   EXPECT_FALSE(FileExists(dir / "x.ps"));
+  // A "\" is a "/" to the sandbox as it is to the name.
+  EXPECT_EQ(OpenOutput(ps, "..\\x.ps"), -1);
 }
 
 TEST(Output, PageOfTinyCharactersStillShowsText) {

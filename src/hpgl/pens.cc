@@ -48,7 +48,7 @@ void stroke_for_pen_change(PlotState& ps) {
 
 void PlotDefaultColour(PlotState& ps, int pen) {
   if (!valid_pen(pen)) return;
-  if (ps.plotFile) {
+  if (ps.dialect->plotterPalette) {
     GeomPlotterColour(pen, ps.penColour[pen]);
     return;
   }
@@ -141,13 +141,10 @@ void set_pen_colour(PlotState& ps, const char* text) {
 void HpglPC(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PC", text);
   stroke_for_pen_change(ps);
-  if (!ps.plotFile) {
-    set_pen_colour(ps, frame.text());
-    return;
-  }
   float before[3];
   std::copy(std::begin(ps.penColour[ps.pen]), std::end(ps.penColour[ps.pen]), before);
   set_pen_colour(ps, frame.text());
+  if (!ps.dialect->penColourAtOnce) return;
   const float* rgb = ps.penColour[ps.pen];
   if (std::equal(rgb, rgb + 3, before)) return;
   Canvas(ps).PenStyle(rgb[0] / 100, rgb[1] / 100, rgb[2] / 100,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "context/run_context.h"
+#include "hpgl/dialect.h"
 #include "hpgl/geom_state.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
@@ -171,7 +173,9 @@ struct PlotState {
   int charSet[2] = {kSetRoman8, kSetRoman8};  ///< standard (CS) and alternate (CA) set
   int activeSet = 0;                  ///< plot files: 0 standard, 1 alternate set in use
   bool proportional[2] = {false, false};  ///< plot files: SD, AD chose spacing 1
-  char labelTerm = 3;                 ///< plot files: the DT terminator
+  /// Ends labels, and in command files starts comments: DT sets it, the
+  /// readers read by it. A byte, 0 to 255, as the readers compare it.
+  int labelTerm = kDefaultLabelTerm;
   bool termPrinted = false;           ///< plot files: DT mode 0, the terminator is shown
   std::string labelBuffer;            ///< BL text, control characters kept
   char symbolChar = 0;                ///< SM character; 0: symbol mode off
@@ -183,18 +187,18 @@ struct PlotState {
   std::FILE* consoleOut = stdout;
   /// Resolution of PNG pages, dots per inch (option -r).
   int pngDpi = kPngDpiDefault;
-  /// The input is a plot file written by another program: where a plotter
-  /// and korvid's command files differ, the interpreter acts as the plotter.
-  bool plotFile = false;
+  /// The dialect of the input, chosen before its first command: where a
+  /// plotter and korvid's command files differ, it says how to act.
+  const Dialect* dialect = &kCommandFileDialect;
   /// Plot files: how often each mnemonic (two capitals, 26 x 26, "AA" first)
   /// was read without showing on the page: unknown, accepted without an
   /// effect that the page would show, or ignored where it stood.
   std::array<int, 26 * 26> notDrawn{};
   /// HP-GL/2 geometry and set-up state (geom_state.h).
   PlotGeom geom;
-  /// Output names must lie in the working directory; set for in-process
-  /// fuzzing, where OF must not reach other files.
-  bool plainNamesOnly = false;
+  /// The run's sandbox (RunContext::drv), which OF's names obey too; none
+  /// when the state stands alone: every name may be opened.
+  const FileSandbox* sandbox = nullptr;
   /// The command files being read (main input, include files): no output
   /// is ever opened over one of them.
   std::vector<std::string> commandFiles;

@@ -39,7 +39,7 @@ void PolyPenTo(PlotState& ps, double x, double y, bool drawn) {
   PlotGeom& g = ps.geom;
   g.polyAtX = x;
   g.polyAtY = y;
-  if (!ps.plotFile) return;
+  if (!ps.dialect->penInPolygon) return;
   if (!drawn || g.subNext) {
     g.subStartX = x;
     g.subStartY = y;
@@ -51,7 +51,7 @@ void PolyPenTo(PlotState& ps, double x, double y, bool drawn) {
 }
 
 bool PolyStartsAnew(const PlotState& ps) {
-  return ps.plotFile && ps.polyMode && ps.geom.subNext;
+  return ps.dialect->penInPolygon && ps.polyMode && ps.geom.subNext;
 }
 
 void PolyBegin(PlotState& ps) {
@@ -63,7 +63,7 @@ void PolyBegin(PlotState& ps) {
 }
 
 void PolyCloseSub(PlotState& ps) {
-  if (!ps.plotFile || !ps.polyMode) return;
+  if (!ps.dialect->penInPolygon || !ps.polyMode) return;
   PlotGeom& g = ps.geom;
   if (g.subDrawn) {
     g.polyAtX = g.subStartX;
@@ -112,7 +112,7 @@ void PolyCircle(PlotState& ps, double r) {
 }
 
 bool PolyRefuses(PlotState& ps, const char* mnemonic) {
-  if (!ps.plotFile || !ps.polyMode) return false;
+  if (!ps.dialect->noShapesInPolygon || !ps.polyMode) return false;
   PlotNotDrawn(ps, mnemonic);
   return true;
 }

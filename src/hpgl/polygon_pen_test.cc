@@ -53,7 +53,7 @@ Pt CentreOf(const std::vector<Pt>& path) {
 
 struct PenCase {
   const char* name;
-  bool plotFile;
+  bool plotter;
   std::vector<std::string> commands;  // after IN and SP1, before PM2
   std::vector<Pt> firsts;   // first point of each drawn subpath
   std::vector<Pt> centres;  // centre of each subpath of 72 points or more
@@ -120,7 +120,7 @@ TEST(PolygonPen, WhereShapesStart) {
     SCOPED_TRACE(c.name);
     PlotState ps;
     ps.fixedDate = plot_test::kTestDate;
-    ps.plotFile = c.plotFile;
+    ps.dialect = c.plotter ? &kPlotFileDialect : &kCommandFileDialect;
     ps.sheetFromInk = false;  // the page is read while it is drawn
     files.push_back(dir / ("case" + std::to_string(files.size()) + ".ps"));
     ASSERT_EQ(OpenOutput(ps, files.back().c_str()), 0);
@@ -155,7 +155,7 @@ TEST(PolygonPen, WhereShapesStart) {
 TEST(PolygonPen, PadFillIsTheDisc) {
   plot_test::TestPlot plot(/*copy=*/true);
   PlotState& ps = plot.ps;
-  ps.plotFile = true;
+  ps.dialect = &kPlotFileDialect;
   plot_test::Exec(ps, {"IN", "SP1", "PU", "PA 5034,6216", "PM0", "PA 5004,6216", "CI 30",
                        "PM2"});
   const auto lines = plot_test::Lines(plot_test::Capture(ps, {"FP"}));
@@ -172,7 +172,7 @@ TEST(PolygonPen, PadFillIsTheDisc) {
 TEST(PolygonPen, FullBufferEndsTheCircle) {
   plot_test::TestPlot plot;
   PlotState& ps = plot.ps;
-  ps.plotFile = true;
+  ps.dialect = &kPlotFileDialect;
   plot_test::Exec(ps, {"IN", "SP1", "PU 0,0", "PM0"});
   ps.polyCount = kPolyMax - 10;
   plot_test::Exec(ps, {"CI 100", "CI 100", "PM2", "EP", "FP"});
@@ -183,7 +183,7 @@ TEST(PolygonPen, FullBufferEndsTheCircle) {
 TEST(NotDrawn, PlotFilesCountWhatThePageLacks) {
   plot_test::TestPlot plot;
   PlotState& ps = plot.ps;
-  ps.plotFile = true;
+  ps.dialect = &kPlotFileDialect;
   std::FILE* console = std::tmpfile();
   ASSERT_NE(console, nullptr);
   ps.consoleOut = console;
@@ -201,7 +201,7 @@ TEST(NotDrawn, NothingToNameInACommandFileOrAWholeDrawing) {
   plot_test::Exec(plot.ps, {"IN", "LM 1", "MC 1", "SP1", "PU 0,0", "PM0", "RA 10,10", "PM2"});
   EXPECT_EQ(PlotNotDrawnLine(plot.ps), "");
   PlotState whole;
-  whole.plotFile = true;
+  whole.dialect = &kPlotFileDialect;
   plot_test::Exec(whole, {"IN", "SP1", "PU 0,0", "PD 10,10", "VS 5", "CO\"c\""});
   EXPECT_EQ(PlotNotDrawnLine(whole), "");
   plot.Finish();

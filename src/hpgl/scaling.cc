@@ -56,18 +56,18 @@ void HpglPS(PlotState& ps, const char* text) {
   // A plotter lays a sheet with its longer side along the X-axis, whichever
   // of PS's two numbers names it: CAD programs give an A1 sheet as
   // PS23760,33640 and draw 33000 units along X.
-  if (ps.plotFile && ps.plWidth > ps.plLength) std::swap(ps.plLength, ps.plWidth);
+  if (ps.dialect->longerSideAlongX && ps.plWidth > ps.plLength) std::swap(ps.plLength, ps.plWidth);
   ps.p1x = ps.p1y = 0;
   ps.defP2x = ps.p2x = ps.plLength;
   ps.defP2y = ps.p2y = ps.plWidth;
   ps.userX = ps.userY = 0;
   ps.polyCount = 0;
-  if (ps.plotFile) {
+  if (ps.dialect->sizeHoldsOverIN) {
     ps.geom.sizeGiven = true;
     ps.geom.sizeLength = ps.plLength;
     ps.geom.sizeWidth = ps.plWidth;
-    if (!ps.geom.scaled) GeomPlotterUnits(ps);
   }
+  if (ps.dialect->plotterUnitsUnlessScaled && !ps.geom.scaled) GeomPlotterUnits(ps);
 }
 
 // Input P1 and P2; the drawing scale follows only when all four are given.
@@ -83,7 +83,7 @@ void HpglIP(PlotState& ps, const char* text) {
   struct PlotterUnits {
     PlotState& ps;
     ~PlotterUnits() {
-      if (ps.plotFile && !ps.geom.scaled) GeomPlotterUnits(ps);
+      if (ps.dialect->plotterUnitsUnlessScaled && !ps.geom.scaled) GeomPlotterUnits(ps);
       GeomScaleAgain(ps);
     }
   } keep{ps};
@@ -103,7 +103,7 @@ void HpglSC(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SC", text);
   ItemReader items(frame.text());
   // A plotter turns scaling off with SC alone: plotter units again.
-  if (ps.plotFile && !items.HasItem()) {
+  if (ps.dialect->plotterUnitsUnlessScaled && !items.HasItem()) {
     ps.geom.scaled = false;
     GeomPlotterUnits(ps);
     return;
@@ -114,7 +114,7 @@ void HpglSC(PlotState& ps, const char* text) {
   }
   ps.geom.scaled = true;
   (void)rescale(ps);
-  if (ps.plotFile) GeomScaleType(ps, items);
+  if (ps.dialect->scaleTypes) GeomScaleType(ps, items);
 }
 
 // The window a, b, c, d of the current user coordinates becomes the new

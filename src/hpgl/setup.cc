@@ -163,7 +163,7 @@ void GeomScaleType(PlotState& ps, ItemReader items) {
 
 void GeomScaleAgain(PlotState& ps) {
   const PlotGeom& g = ps.geom;
-  if (!ps.plotFile || !g.scaled || g.scaleType == 0) return;
+  if (!ps.dialect->scaleTypes || !g.scaled || g.scaleType == 0) return;
   ps.xMin = g.scaleRequest[0];
   ps.xMax = g.scaleRequest[1];
   ps.yMin = g.scaleRequest[2];
@@ -184,7 +184,7 @@ void GeomPageStart(PlotState& ps) {
   // WU may come before the first; a page of the document starts from the
   // defaults, so each page of a plot file is told again what holds.
   // Command files keep their pages as they are.
-  if (!ps.plotFile) return;
+  if (!ps.dialect->penStateEachPage) return;
   const PlotGeom& g = ps.geom;
   const int pen = (ps.pen >= 0 && ps.pen < kPenCount) ? ps.pen : 0;
   if (g.penColourSet) {
@@ -266,8 +266,9 @@ void HpglDF(PlotState& ps, const char* text) {
   GeomPlotterUnits(ps);
   ps.charW = 0.285f;
   ps.charH = 0.375f;
-  // Label size mode, spacing, slant, text path, character sets, the
-  // terminator, the label buffer and symbol mode return to their defaults.
+  // Label size mode, spacing, slant, text path, character sets, whether the
+  // terminator shows, the label buffer and symbol mode return to their
+  // defaults.
   PlotTextReset(ps);
 }
 

@@ -11,11 +11,11 @@ namespace {
 using plot_test::Page;
 
 // Runs `setup`, then returns what `commands` write; the input is a plot
-// file when `plotFile` is set.
-std::string Draw(bool plotFile, const std::vector<std::string>& setup,
+// file when `plotter` is set.
+std::string Draw(bool plotter, const std::vector<std::string>& setup,
                  const std::vector<std::string>& commands) {
   plot_test::TestPlot plot;
-  plot.ps.plotFile = plotFile;
+  plot.ps.dialect = plotter ? &kPlotFileDialect : &kCommandFileDialect;
   plot_test::Exec(plot.ps, setup);
   std::string text = plot_test::Capture(plot.ps, commands);
   EXPECT_EQ(plot.ps.echoDepth, 0);
@@ -148,17 +148,17 @@ TEST(PlotFiles, LaterPagesKeepPenWidthAndLineType) {
       "%%Page: 1 2\n%%PageBoundingBox: 0 0 681 511\n<< /PageSize [680.31 510.24] >> setpagedevice\n"
       "/Courier findfont 20 scalefont setfont\n0.00 0.00 680.31 510.24 rectclip\n"
       "1 setlinecap\n1.000 0.000 0.000 setrgbcolor 2.27 setlinewidth\n[ 21.26 21.26 ] 0 setdash\n";
-  for (const bool plotFile : {true, false}) {
+  for (const bool plotter : {true, false}) {
     plot_test::TestPlot plot;
-    plot.ps.plotFile = plotFile;
+    plot.ps.dialect = plotter ? &kPlotFileDialect : &kCommandFileDialect;
     plot_test::Exec(plot.ps, commands);
     const std::string text = plot.Finish();
     // A command file's page starts as the document's default.
-    EXPECT_EQ(text.find(pageTwo) != std::string::npos, plotFile) << text;
+    EXPECT_EQ(text.find(pageTwo) != std::string::npos, plotter) << text;
   }
   // Width without a pen, and a solid line again.
   plot_test::TestPlot plot;
-  plot.ps.plotFile = true;
+  plot.ps.dialect = &kPlotFileDialect;
   plot_test::Exec(plot.ps, {"IN", "WU1", "LT 2", "LT", "PD 1,1", "PG", "PD 2,2"});
   EXPECT_NE(plot.Finish().find("1 setlinecap\n0.85 setlinewidth\n0.0709 0.0709 moveto\n"),
             std::string::npos);
@@ -195,7 +195,7 @@ TEST(PlotFiles, ScaleTypes) {
 TEST(PlotFiles, InitialiseAsAPlotter) {
   plot_test::TestPlot plot;
   PlotState& ps = plot.ps;
-  ps.plotFile = true;
+  ps.dialect = &kPlotFileDialect;
   plot_test::Exec(ps, {"PS 12000,9000", "IN", "PR", "PD", "RO 90", "FT 10", "IN"});
   EXPECT_FLOAT_EQ(ps.plLength, 12000);
   EXPECT_FLOAT_EQ(ps.p2y, 9000);

@@ -120,14 +120,7 @@ void select_font(PlotState& ps, int entry, int size) {
 }
 
 // SS and SA: the slot's height becomes the font size and the character cell.
-// A plot file's SS and SA choose the standard or alternate character set and
-// its font; the size stays.
 void use_slot(PlotState& ps, int slot) {
-  if (ps.plotFile) {
-    ps.fontSlot = slot;
-    ps.activeSet = slot;
-    return;
-  }
   ps.relSize = false;
   ps.labelPt = 0;
   const int height = ps.fontTable[slot].height;
@@ -190,8 +183,8 @@ void TextStart(PlotState& ps) {
 
 namespace {
 
-// A plot file's SD and AD name the character set and the spacing of their
-// slot even when no catalogue font has the other attributes.
+// Where SD and AD name character sets, they give the set and the spacing of
+// their slot even when no catalogue font has the other attributes.
 void note_symbol_set(PlotState& ps, int slot, const char* text) {
   ItemReader items(text);
   for (int pair = 0; pair < 7; ++pair) {
@@ -208,10 +201,9 @@ void note_symbol_set(PlotState& ps, int slot, const char* text) {
 // Alternate font definition; reports the chosen catalogue entry.
 void HpglAD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "AD", text);
-  if (ps.plotFile) note_symbol_set(ps, 1, frame.text());
+  if (ps.dialect->characterSets) note_symbol_set(ps, 1, frame.text());
   const int entry = define_slot(ps, 1, frame.text());
-  // The report is a command file's; a plot file's console stays quiet.
-  if (entry >= 0 && !ps.plotFile && ps.consoleOut != nullptr) {
+  if (entry >= 0 && ps.dialect->fontReport && ps.consoleOut != nullptr) {
     std::fprintf(ps.consoleOut, "Alternate Font = %d\n", entry);
     std::fflush(ps.consoleOut);
   }
@@ -255,14 +247,22 @@ void HpglDI(PlotState& ps, const char* text) {
   if (items.ReadFloat(rise)) ps.dirRise = rise;
 }
 
-// Label terminator: the reader acts on it; here only the copy line. A plot
-// file's DT also says whether the terminator is shown: "t,mode", where mode
-// 0 shows it and 1 (the default) does not.
+// Label terminator: the first character of the text (any byte, ";"
+// included), ETX when there is none. The readers read by it from the next
+// command on.
 void HpglDT(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "DT", text, FrameKind::kNoPage);
-  if (!ps.plotFile) return;
+  const auto t = static_cast<unsigned char>(frame.text()[0]);
+  ps.labelTerm = t != 0 ? t : kDefaultLabelTerm;
+}
+
+// A plotter's label terminator: ";" or none restores ETX. "t,mode" also says
+// whether labels show the terminator: mode 0 shows it, 1 (the default) not.
+void HpglPlotterDT(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "DT", text, FrameKind::kNoPage);
   const char* t = frame.text();
-  ps.labelTerm = t[0] != '\0' && t[0] != ';' ? t[0] : '\3';
+  ps.labelTerm = t[0] != '\0' && t[0] != ';' ? static_cast<unsigned char>(t[0])
+                                              : kDefaultLabelTerm;
   ps.termPrinted = false;
   if (t[0] != '\0' && t[1] == ',') {
     int mode = 1;
@@ -274,14 +274,12 @@ void HpglDT(PlotState& ps, const char* text) {
 // turned by the label direction. The pen position stays.
 void HpglLB(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LB", text);
-  DrawLabel(ps, frame.text());
+  ps.dialect->drawLabel(ps, frame.text());
 }
 
-void DrawLabel(PlotState& ps, const char* text) {
-  if (ps.plotFile) {
-    DrawLabelRuns(ps, text, true);
-    return;
-  }
+void DrawPlotterLabel(PlotState& ps, const char* text) { DrawLabelRuns(ps, text, true); }
+
+void DrawCommandLabel(PlotState& ps, const char* text) {
   char label[kTextMax];
   label_string(text, label);
   if (ps.textPath != 0) {
@@ -322,7 +320,7 @@ void HpglSA(PlotState& ps, const char* text) {
 // Standard font definition.
 void HpglSD(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SD", text);
-  if (ps.plotFile) note_symbol_set(ps, 0, frame.text());
+  if (ps.dialect->characterSets) note_symbol_set(ps, 0, frame.text());
   (void)define_slot(ps, 0, frame.text());
 }
 
@@ -345,4 +343,16 @@ void HpglSI(PlotState& ps, const char* text) {
 void HpglSS(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "SS", text);
   use_slot(ps, 0);
+}
+
+// A plotter's SS and SA choose the standard or the alternate character set
+// and its font; the size stays.
+void HpglPlotterSA(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "SA", text);
+  ps.fontSlot = ps.activeSet = 1;
+}
+
+void HpglPlotterSS(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "SS", text);
+  ps.fontSlot = ps.activeSet = 0;
 }

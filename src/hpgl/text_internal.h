@@ -4,6 +4,8 @@
 #ifndef KORVID_HPGL_TEXT_INTERNAL_H_
 #define KORVID_HPGL_TEXT_INTERNAL_H_
 
+#include <string>
+
 #include "hpgl/hpgl_internal.h"
 
 /// Strokes pending segments and makes sure the text has a current point.
@@ -37,8 +39,60 @@ struct LabelOrigin {
   double s, ox, oy;
 };
 
-/// Draws a label as LB does, for either kind of input.
-void DrawLabel(PlotState& ps, const char* text);
+/// Draws a label as LB does in a command file: the text up to its first
+/// control character (the command-file dialect's drawLabel).
+void DrawCommandLabel(PlotState& ps, const char* text);
+/// Draws a label as a plotter does, its control characters moving the pen
+/// and its bytes read in the character set in use (the plot-file dialect's
+/// drawLabel).
+void DrawPlotterLabel(PlotState& ps, const char* text);
+
+/// Where a label's text has brought the pen, in the label's own frame (pt),
+/// and how far a character and a line move it.
+struct LabelCursor {
+  double along = 0;    ///< along the text path
+  double lines = 0;    ///< across it, towards the following lines
+  double advance = 0;  ///< one character along the path
+  double feed = 0;     ///< one line across it
+};
+
+/// Walks a label's text as a plotter reads it: CR, LF and BS each end the
+/// portion of text before them (`flush()`) and take the cursor back to the
+/// line's start, one line on or one character back; other control
+/// characters and DEL are skipped; every other byte goes to `character(c)`.
+/// The last portion is flushed at the end. A plot file's text (`mapped`)
+/// also has SO and SI choose the alternate or the standard character set,
+/// and ends in the terminator where DT asked to show it. Stroke lettering
+/// and the PostScript faces differ only in what they do with a portion.
+template <class Flush, class Character>
+void WalkLabel(PlotState& ps, const char* text, bool mapped, LabelCursor& cursor, Flush flush,
+               Character character) {
+  constexpr unsigned char kBackspace = 8;
+  constexpr unsigned char kLineFeed = 10;
+  constexpr unsigned char kCarriageReturn = 13;
+  constexpr unsigned char kShiftOut = 14;
+  constexpr unsigned char kShiftIn = 15;
+  std::string bytes = text;
+  if (mapped && ps.termPrinted) bytes += static_cast<char>(ps.labelTerm);
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == kCarriageReturn) {
+      flush();
+      cursor.along = 0;
+    } else if (c == kLineFeed) {
+      flush();
+      cursor.lines += cursor.feed;
+    } else if (c == kBackspace) {
+      flush();
+      cursor.along -= cursor.advance;
+    } else if (mapped && (c == kShiftOut || c == kShiftIn)) {
+      ps.activeSet = c == kShiftOut ? 1 : 0;
+    } else if (c >= 32 && c != 127) {
+      character(c);
+    }
+  }
+  flush();
+}
 
 /// Draws a label whose control characters move the pen as on a plotter
 /// (CR, LF, BS, SO, SI) along the label's path (DV). `mapped`: bytes of the

@@ -1,14 +1,21 @@
 // How a mnemonic's parameter text is read: the one table that the command
-// file reader (reader.cc), the plot file reader (plot_reader.cc) and the
-// dispatcher (dispatch.cc) consult. Every mnemonic not listed is plain.
-#ifndef KORVID_DRIVER_TEXT_RULES_H_
-#define KORVID_DRIVER_TEXT_RULES_H_
+// file reader (driver/reader.cc), the plot file reader (driver/plot_reader.cc),
+// the dispatcher (driver/dispatch.cc) and the interpreter's HP-GL copy
+// (hpgl/interpret.cc) consult. Every mnemonic not listed is plain.
+#ifndef KORVID_CONTEXT_TEXT_RULES_H_
+#define KORVID_CONTEXT_TEXT_RULES_H_
 
 enum class TextRule {
   kPlain,         ///< up to the next mnemonic or ";"
   kLabel,         ///< up to the label terminator, every byte kept
   kOneCharacter,  ///< one character (DT's terminator, a plot file's SM symbol)
   kEncoded,       ///< up to ";", bytes as they are: encoded numbers, no macros
+};
+
+/// The two kinds of input, whose readers take some texts differently.
+enum class InputKind {
+  kCommandFile,  ///< korvid's command files (.hgl)
+  kPlotFile,     ///< plot files, as a plotter reads them
 };
 
 struct TextRuleRow {
@@ -30,12 +37,12 @@ constexpr TextRuleRow kTextRules[] = {
 };
 
 /// The rule of `mnemonic` (its first two characters) in either kind of input.
-inline TextRule TextRuleOf(const char* mnemonic, bool plotFile) {
+inline TextRule TextRuleOf(const char* mnemonic, InputKind kind) {
   for (const TextRuleRow& row : kTextRules) {
     if (row.mnemonic[0] == mnemonic[0] && row.mnemonic[1] == mnemonic[1])
-      return plotFile ? row.plotFile : row.commandFile;
+      return kind == InputKind::kPlotFile ? row.plotFile : row.commandFile;
   }
   return TextRule::kPlain;
 }
 
-#endif  // KORVID_DRIVER_TEXT_RULES_H_
+#endif  // KORVID_CONTEXT_TEXT_RULES_H_

@@ -1,0 +1,56 @@
+// The two dialects: what each kind of input makes of the commands in which a
+// plotter and korvid's command files differ (dialect.h says why).
+#include "hpgl/dialect.h"
+
+#include "hpgl/hpgl_internal.h"
+#include "hpgl/text_internal.h"
+
+const Dialect kCommandFileDialect = {
+    /*plotterUnitsUnlessScaled=*/false,
+    /*scaleTypes=*/false,
+    /*sizeHoldsOverIN=*/false,
+    /*plotterIN=*/false,
+    /*plotterPalette=*/false,
+    /*penColourAtOnce=*/false,
+    /*hatchOptions=*/false,
+    /*fillPolygon=*/PolyFill,
+    /*penInPolygon=*/false,
+    /*noShapesInPolygon=*/false,
+    /*strokeLettering=*/false,
+    /*drawLabel=*/DrawCommandLabel,
+    /*characterSets=*/false,
+    /*symbolsAsLabels=*/false,
+    /*ownSheets=*/false,
+    /*longerSideAlongX=*/false,
+    /*strokeBeforePolygon=*/false,
+    /*penStateEachPage=*/false,
+    /*fontReport=*/true,
+    /*countNotDrawn=*/false,
+    /*textRules=*/InputKind::kCommandFile,
+    /*commands=*/&kCommandFileCommands,
+};
+
+const Dialect kPlotFileDialect = {
+    /*plotterUnitsUnlessScaled=*/true,
+    /*scaleTypes=*/true,
+    /*sizeHoldsOverIN=*/true,
+    /*plotterIN=*/true,
+    /*plotterPalette=*/true,
+    /*penColourAtOnce=*/true,
+    /*hatchOptions=*/true,
+    /*fillPolygon=*/GeomPlotFileFill,
+    /*penInPolygon=*/true,
+    /*noShapesInPolygon=*/true,
+    /*strokeLettering=*/true,
+    /*drawLabel=*/DrawPlotterLabel,
+    /*characterSets=*/true,
+    /*symbolsAsLabels=*/true,
+    /*ownSheets=*/true,
+    /*longerSideAlongX=*/true,
+    /*strokeBeforePolygon=*/true,
+    /*penStateEachPage=*/true,
+    /*fontReport=*/false,
+    /*countNotDrawn=*/true,
+    /*textRules=*/InputKind::kPlotFile,
+    /*commands=*/&kPlotFileCommands,
+};
