@@ -34,6 +34,9 @@ struct Dialect {
   /// the origin, no turn, scaling off, default palette, ...), beyond what a
   /// command file's IN resets.
   bool plotterIN;
+  /// IN and DF restore a plotter's label terminator (ETX): a plotter's DT
+  /// holds until the next DT, IN or DF; a command file's for the whole run.
+  bool terminatorUntilIN;
 
   // --- Palette ---------------------------------------------------------------
   /// Pens the file does not define have a plotter's colours (white, black,

@@ -113,6 +113,7 @@ void PlotTextReset(PlotState& ps) {
   ps.activeSet = 0;
   ps.proportional[0] = ps.proportional[1] = false;
   ps.termPrinted = false;
+  if (ps.dialect->terminatorUntilIN) ps.labelTerm = kDefaultLabelTerm;
   ps.labelBuffer.clear();
   ps.symbolChar = 0;
 }

@@ -258,9 +258,12 @@ void HpglDT(PlotState& ps, const char* text) {
 
 // A plotter's label terminator: ";" or none restores ETX. "t,mode" also says
 // whether labels show the terminator: mode 0 shows it, 1 (the default) not.
+// A line feed or ESC cannot end a label (HP lists them, with NUL and ";",
+// as no terminator): a plotter ignores such a DT.
 void HpglPlotterDT(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "DT", text, FrameKind::kNoPage);
   const char* t = frame.text();
+  if (t[0] == '\n' || t[0] == '\x1b') return;
   ps.labelTerm = t[0] != '\0' && t[0] != ';' ? static_cast<unsigned char>(t[0])
                                               : kDefaultLabelTerm;
   ps.termPrinted = false;
