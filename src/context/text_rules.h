@@ -10,6 +10,7 @@ enum class TextRule {
   kLabel,         ///< up to the label terminator, every byte kept
   kOneCharacter,  ///< one character (DT's terminator, a plot file's SM symbol)
   kEncoded,       ///< up to ";", bytes as they are: encoded numbers, no macros
+  kComment,       ///< a quoted string; unquoted, up to ";" or the line end
 };
 
 /// The two kinds of input, whose readers take some texts differently.
@@ -27,6 +28,9 @@ struct TextRuleRow {
 constexpr TextRuleRow kTextRules[] = {
     {"$$", TextRule::kLabel, TextRule::kPlain},  // macro definition
     {"BL", TextRule::kPlain, TextRule::kLabel},
+    // HP-GL/2 quotes CO's comment; hand-written files (hp2xx's test plots
+    // among them) leave it bare, and its words must not be read as commands.
+    {"CO", TextRule::kPlain, TextRule::kComment},
     {"DT", TextRule::kOneCharacter, TextRule::kOneCharacter},
     {"GA", TextRule::kLabel, TextRule::kPlain},
     {"GI", TextRule::kLabel, TextRule::kPlain},

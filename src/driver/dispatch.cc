@@ -177,7 +177,9 @@ int HpGl(RunContext& ctx, const char* mnemonic, char* text) {
     return 0;
   }
   // PE's bytes are encoded numbers: a "$" among them names no macro.
-  if (TextRuleOf(mnemonic, InputKind::kCommandFile) != TextRule::kEncoded) MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
+  if (TextRuleOf(mnemonic, InputKind::kCommandFile) != TextRule::kEncoded) {
+    MacSubst(ctx.macros, text, mnemonic, ctx.drv.debugFlags);
+  }
   if (DataCommand handler = kDataIndex.Find(mnemonic)) {
     handler(ctx, text);
     return 0;

@@ -235,6 +235,8 @@ class PlotReader {
         return read_to_semicolon();
       case TextRule::kOneCharacter:
         return m[0] == 'D' ? read_dt() : read_symbol();
+      case TextRule::kComment:
+        return read_comment();
       case TextRule::kPlain:
         break;
     }
@@ -272,6 +274,22 @@ class PlotReader {
     }
     keep(c);
     read_command();
+    return true;
+  }
+
+  // CO: a quoted comment is read as any command's text; a bare one, which
+  // HP-GL/2 does not know but hand-written files use, up to ";" or the line
+  // end, so that its words are not taken for commands.
+  bool read_comment() {
+    int c = in_.Get();
+    while (c == ' ' || c == '\t') c = in_.Get();
+    if (c == EOF) return true;
+    in_.Unget(c);
+    if (c == '"' || c == ';' || c == kEsc) {
+      read_command();
+      return true;
+    }
+    for (c = in_.Get(); c != EOF && c != ';' && c != '\n' && c != '\r'; c = in_.Get()) keep(c);
     return true;
   }
 

@@ -173,6 +173,7 @@ int GetHp(RunContext& ctx, char* mnemonic, char* text, std::FILE* in) {
       read_encoded_text(text, in);
       return 1;
     case TextRule::kPlain:
+    case TextRule::kComment:  // no rule of command files
       break;
   }
   read_command_text(ctx, text, in);
