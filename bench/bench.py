@@ -526,7 +526,8 @@ def pe_chunk(rng, index):
     k = 0
     while size < 100_000:
         k += 1
-        cx, cy = rng.randrange(2000, 31000), rng.randrange(2000, 34000)
+        # Within the sheet of PS36000,33640, laid with its longer side along X.
+        cx, cy = rng.randrange(2000, 34000), rng.randrange(2000, 31000)
         r0 = rng.randrange(300, 1800)
         part = bytearray(b"PE:" + pe_number(1 + (index + k) % 8))
         px, py = cx + r0, cy
@@ -550,7 +551,7 @@ def write_pe(path, size):
     number of commands and of pen-down points."""
     rng = random.Random(17)
     chunks = [pe_chunk(rng, i) for i in range(16)]
-    head = b"IN;PS33640,36000;SP1;"
+    head = b"IN;PS36000,33640;SP1;"
     commands, points = 3, 0
     with open(path, "wb") as f:
         f.write(head)

@@ -236,6 +236,35 @@ TEST(PlotSheet, ALargePageComesOutWhole) {
   EXPECT_NE(ps.find("%%Trailer"), std::string::npos);
 }
 
+// Ink that a PS sheet cuts is said on the error stream. The sheet of
+// PS4000,3000 is 283.46 x 212.60 pt; ink within 2 mm (5.67 pt) beyond it
+// is no drawing cut: a line 50 pu (3.54 pt) out, with its half pen of
+// 0.50 pt, stays within; 100 pu (7.09 pt) out does not.
+TEST(PlotSheet, InkBeyondThePsSheetIsSaid) {
+  const std::string cut =
+      "korvid: page 1: part of the drawing lies beyond the 283 x 213 pt sheet that PS gave "
+      "and is cut, as a plotter cuts it\n";
+  struct Case {
+    const char* name;
+    const char* plot;
+    bool said;
+  } cases[] = {
+      {"within", "PU100,100;PD3900,2900;", false},
+      {"a frame on the sheet's edge", "PW1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;", false},
+      {"around the origin", "PU0,0;PD-1000,-1000;", true},
+      {"cut by IW first", "IW0,0,2000,2000;PU0,0;PD8000,8000;", false},
+      {"50 pu out", "PU-50,0;PD-50,3000;", false},
+      {"100 pu out", "PU-100,0;PD-100,3000;", true},
+      {"beyond the top", "PU0,0;PD2000,3100;", true},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    const std::string err =
+        convert(dir, std::string("IN;PS4000,3000;SP1;") + c.plot, {"-p" + (dir / "p.ps")});
+    EXPECT_EQ(err.find(cut) != std::string::npos, c.said) << c.name << ": " << err;
+  }
+}
+
 // EPS pages of plot files are bounded by their ink, without a margin.
 TEST(PlotSheet, EpsPagesAreBoundedByTheirInk) {
   Scratch dir;

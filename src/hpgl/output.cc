@@ -413,7 +413,10 @@ void FinishPlot(PlotState& ps) {
     if (ps.outState == kOutPageOpen) HpglPG(ps, "");
     Canvas(ps).DocumentEnd(ps.pageNo);
   }
-  if (ps.epsMode && ps.outState == kOutPageOpen) end_eps_page(ps);
+  if (ps.epsMode && ps.outState == kOutPageOpen) {
+    end_eps_page(ps);
+    say_notice(ps, ps.pageNo + 1);
+  }
   close_stream(ps.psOut, ps.psBuffer);
   if (ps.fileCanvas != nullptr) ps.fileCanvas->CloseFile();
   ps.fileCanvas.reset();

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Ink within this distance beyond a PS sheet is no drawing cut by it: the
+// measure of labels is generous, and a frame on the sheet's edge reaches
+// half its pen beyond it.
+constexpr double kCutTolerancePt = 2 * 72 / 25.4;
+
 // How far a glyph may reach from its cell: a character's width at most
 // one em (the faces' widest letters stay within it), descenders a third of
 // an em below the baseline, accents above the em.
@@ -68,6 +73,8 @@ void SheetCanvas::PageStart(const PageSetup& page) {
     s.clip = limits;
     NoteSheet(sheeted.sheet);
     target_->PageStart(sheeted);
+    ResetSpool();
+    measuring_ = true;
     return;
   }
   ResetSpool();
@@ -82,6 +89,8 @@ void SheetCanvas::PageEnd() {
   if (target_ == nullptr) return;
   if (!spooling_ || eps_) {
     target_->PageEnd();
+    if (measuring_) NoteCut();
+    measuring_ = false;
     return;
   }
   PageSetup page = setup_;
@@ -131,6 +140,20 @@ void SheetCanvas::NoteSheet(const Sheet& sheet) {
   }
 }
 
+void SheetCanvas::NoteCut() {
+  const Extent& e = ink_;
+  if (e.empty || !haveGiven_) return;
+  const double t = kCutTolerancePt;
+  if (e.x0 >= given_.x0 - t && e.y0 >= given_.y0 - t && e.x1 <= given_.x1 + t &&
+      e.y1 <= given_.y1 + t) {
+    return;
+  }
+  notice_ = "part of the drawing lies beyond the " +
+            std::to_string(std::lround(given_.x1 - given_.x0)) + " x " +
+            std::to_string(std::lround(given_.y1 - given_.y0)) +
+            " pt sheet that PS gave and is cut, as a plotter cuts it";
+}
+
 Sheet SheetCanvas::HeldSheet() const {
   Extent source = ink_;
   if (source.empty) {
@@ -149,6 +172,7 @@ Sheet SheetCanvas::HeldSheet() const {
 
 void SheetCanvas::ResetSpool() {
   spool_.Reset();
+  measuring_ = false;
   state_ = State{};
   saved_.clear();
   ink_ = Extent{};
@@ -197,18 +221,34 @@ double stroke_pad(const SheetCanvas::State& s) {
 
 // --- Calls while a page is held back: spooled and measured ---------------------
 
-#define KORVID_PASS(call)          \
-  do {                             \
-    if (!spooling_) {              \
-      if (target_ != nullptr) call; \
-      return;                      \
-    }                              \
+// Each call goes to the spool while the page is held back; otherwise to
+// the output, and on to the measurement only while a PS sheet's page is
+// watched for ink beyond it.
+#define KORVID_DRAW(call)              \
+  do {                                 \
+    if (spooling_) {                   \
+      spool_.call;                     \
+    } else {                           \
+      if (target_ != nullptr) target_->call; \
+      if (!measuring_) return;         \
+    }                                  \
   } while (0)
 
 void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
-  KORVID_PASS(target_->Point(op, x, y, decimals));
-  spool_.Point(op, x, y, decimals);
+  KORVID_DRAW(Point(op, x, y, decimals));
   State& s = state_;
+  if (op == PathOp::kRLineTo && s.startMeasured) {
+    // The bulk of a plot file's points (PE's, polylines): kept cheap, as
+    // every point of a page on its PS sheet comes through here.
+    const double* m = s.m;
+    s.cx += m[0] * x + m[2] * y;
+    s.cy += m[1] * x + m[3] * y;
+    s.path.x0 = std::min(s.path.x0, s.cx);
+    s.path.x1 = std::max(s.path.x1, s.cx);
+    s.path.y0 = std::min(s.path.y0, s.cy);
+    s.path.y1 = std::max(s.path.y1, s.cy);
+    return;
+  }
   double px = 0, py = 0;
   if (op == PathOp::kMoveTo || op == PathOp::kLineTo) {
     Map(x, y, px, py);
@@ -219,11 +259,15 @@ void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
   }
   if (op == PathOp::kLineTo || op == PathOp::kRLineTo) {
     if (!s.current) return;
-    s.path.Add(s.cx, s.cy);
+    // A segment's start is the last one's end, measured already, but for
+    // the first after the current point moved otherwise.
+    if (!s.startMeasured) s.path.Add(s.cx, s.cy);
     s.path.Add(px, py);
+    s.startMeasured = true;
   } else {
     s.sx = px;
     s.sy = py;
+    s.startMeasured = false;
   }
   s.cx = px;
   s.cy = py;
@@ -231,25 +275,23 @@ void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
 }
 
 void SheetCanvas::ClosePath() {
-  KORVID_PASS(target_->ClosePath());
-  spool_.ClosePath();
+  KORVID_DRAW(ClosePath());
   state_.cx = state_.sx;
   state_.cy = state_.sy;
 }
 
 void SheetCanvas::Stroke() {
-  KORVID_PASS(target_->Stroke());
-  spool_.Stroke();
+  KORVID_DRAW(Stroke());
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
   state_.current = false;
 }
 
 void SheetCanvas::StrokeMoveTo(double x, double y) {
-  KORVID_PASS(target_->StrokeMoveTo(x, y));
-  spool_.StrokeMoveTo(x, y);
+  KORVID_DRAW(StrokeMoveTo(x, y));
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
+  state_.startMeasured = false;
   Map(x, y, state_.cx, state_.cy);
   state_.sx = state_.cx;
   state_.sy = state_.cy;
@@ -257,14 +299,12 @@ void SheetCanvas::StrokeMoveTo(double x, double y) {
 }
 
 void SheetCanvas::OutlineBegin() {
-  KORVID_PASS(target_->OutlineBegin());
-  spool_.OutlineBegin();
+  KORVID_DRAW(OutlineBegin());
   saved_.push_back(state_);
 }
 
 void SheetCanvas::OutlineEnd() {
-  KORVID_PASS(target_->OutlineEnd());
-  spool_.OutlineEnd();
+  KORVID_DRAW(OutlineEnd());
   Ink(state_.path, stroke_pad(state_));
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -273,20 +313,17 @@ void SheetCanvas::OutlineEnd() {
 }
 
 void SheetCanvas::FillBeginRgb(double r, double g, double b) {
-  KORVID_PASS(target_->FillBeginRgb(r, g, b));
-  spool_.FillBeginRgb(r, g, b);
+  KORVID_DRAW(FillBeginRgb(r, g, b));
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillBeginGrey(double grey) {
-  KORVID_PASS(target_->FillBeginGrey(grey));
-  spool_.FillBeginGrey(grey);
+  KORVID_DRAW(FillBeginGrey(grey));
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillEnd() {
-  KORVID_PASS(target_->FillEnd());
-  spool_.FillEnd();
+  KORVID_DRAW(FillEnd());
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -295,8 +332,7 @@ void SheetCanvas::FillEnd() {
 }
 
 void SheetCanvas::FillEndEvenOdd() {
-  KORVID_PASS(target_->FillEndEvenOdd());
-  spool_.FillEndEvenOdd();
+  KORVID_DRAW(FillEndEvenOdd());
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -305,8 +341,7 @@ void SheetCanvas::FillEndEvenOdd() {
 }
 
 void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
-  KORVID_PASS(target_->ClipRect(x1, y1, x2, y2));
-  spool_.ClipRect(x1, y1, x2, y2);
+  KORVID_DRAW(ClipRect(x1, y1, x2, y2));
   Extent box;
   double px = 0, py = 0;
   Map(x1, y1, px, py);
@@ -327,45 +362,38 @@ void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
 }
 
 void SheetCanvas::ClipOff() {
-  KORVID_PASS(target_->ClipOff());
-  spool_.ClipOff();
+  KORVID_DRAW(ClipOff());
   state_.clipped = false;
   state_.path = Extent{};
   state_.current = false;
 }
 
 void SheetCanvas::PenStyle(double r, double g, double b, double width) {
-  KORVID_PASS(target_->PenStyle(r, g, b, width));
-  spool_.PenStyle(r, g, b, width);
+  KORVID_DRAW(PenStyle(r, g, b, width));
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidth(double width) {
-  KORVID_PASS(target_->LineWidth(width));
-  spool_.LineWidth(width);
+  KORVID_DRAW(LineWidth(width));
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidthDefault() {
-  KORVID_PASS(target_->LineWidthDefault());
-  spool_.LineWidthDefault();
+  KORVID_DRAW(LineWidthDefault());
   state_.lineWidth = 1;
 }
 
 void SheetCanvas::Dash(const double* lengths, int count, bool bare) {
-  KORVID_PASS(target_->Dash(lengths, count, bare));
-  spool_.Dash(lengths, count, bare);
+  KORVID_DRAW(Dash(lengths, count, bare));
 }
 
 void SheetCanvas::LineStyle(int cap, int join, double miterLimit) {
-  KORVID_PASS(target_->LineStyle(cap, join, miterLimit));
-  spool_.LineStyle(cap, join, miterLimit);
+  KORVID_DRAW(LineStyle(cap, join, miterLimit));
   state_.squareCaps = cap == 2;
 }
 
 void SheetCanvas::Rotate(double x, double y, int degrees) {
-  KORVID_PASS(target_->Rotate(x, y, degrees));
-  spool_.Rotate(x, y, degrees);
+  KORVID_DRAW(Rotate(x, y, degrees));
   double* m = state_.m;
   const double ex = m[0] * x + m[2] * y + m[4];
   const double ey = m[1] * x + m[3] * y + m[5];
@@ -382,24 +410,22 @@ void SheetCanvas::Rotate(double x, double y, int degrees) {
 }
 
 void SheetCanvas::Font(const char* name, double size) {
-  KORVID_PASS(target_->Font(name, size));
-  spool_.Font(name, size);
+  KORVID_DRAW(Font(name, size));
   state_.fontSize = size;
   state_.fixedPitch = name != nullptr && std::strncmp(name, "Courier", 7) == 0;
 }
 
 void SheetCanvas::CharMove(double dx, double dy) {
-  KORVID_PASS(target_->CharMove(dx, dy));
-  spool_.CharMove(dx, dy);
+  KORVID_DRAW(CharMove(dx, dy));
   double px = 0, py = 0;
   MapVector(dx, dy, px, py);
   state_.cx += px;
+  state_.startMeasured = false;
   state_.cy += py;
 }
 
 void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
-  KORVID_PASS(target_->Label(text, place));
-  spool_.Label(text, place);
+  KORVID_DRAW(Label(text, place));
   const std::string shown = text != nullptr ? text : "";
   State& s = state_;
   if (shown.empty() || !s.current) return;
@@ -434,17 +460,16 @@ void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
   double px = 0, py = 0;
   MapVector(x0 * c - y0 * sn, x0 * sn + y0 * c, px, py);
   s.cx += px;
+  s.startMeasured = false;
   s.cy += py;
 }
 
 void SheetCanvas::RasterProcs() {
-  KORVID_PASS(target_->RasterProcs());
-  spool_.RasterProcs();
+  KORVID_DRAW(RasterProcs());
 }
 
 void SheetCanvas::Raster(const CellRaster& raster) {
-  KORVID_PASS(target_->Raster(raster));
-  spool_.Raster(raster);
+  KORVID_DRAW(Raster(raster));
   CellRaster copy = raster;
   if (copy.rows < 0 || copy.rowBytes < 0 || copy.bits == nullptr) copy.rows = copy.rowBytes = 0;
   Extent box;
@@ -455,6 +480,7 @@ void SheetCanvas::Raster(const CellRaster& raster) {
   box.Add(px, py);
   Ink(box, 0);
   Map(copy.x, copy.y, state_.cx, state_.cy);
+  state_.startMeasured = false;
 }
 
-#undef KORVID_PASS
+#undef KORVID_DRAW

@@ -73,6 +73,7 @@ class SheetCanvas final : public PlotCanvas {
     bool squareCaps = false;
     Extent path;                ///< page points of the path's drawn parts
     bool current = false;       ///< a current point exists
+    bool startMeasured = false; ///< the current point is in `path`
     double cx = 0, cy = 0;      ///< current point, page
     double sx = 0, sy = 0;      ///< start of the subpath, page
     bool clipped = false;
@@ -91,6 +92,8 @@ class SheetCanvas final : public PlotCanvas {
 
   /// Keeps the sheet of the page sent on, and what to say of it.
   void NoteSheet(const Sheet& sheet);
+  /// Says so when the ink of the page sent on reaches beyond its PS sheet.
+  void NoteCut();
   /// Sheet of the page held back, from its ink.
   Sheet HeldSheet() const;
 
@@ -103,6 +106,7 @@ class SheetCanvas final : public PlotCanvas {
 
   bool spooling_ = false;  ///< a page is held back
   bool eps_ = false;       ///< the held page is an EPS file
+  bool measuring_ = false; ///< a PS sheet's page is sent on, its ink measured
   PageSetup setup_;
   std::string date_, inText_;  ///< what setup_ points to
 
