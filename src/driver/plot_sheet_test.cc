@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "hpgl/plot_test_util.h"
 
 namespace {
 
@@ -27,33 +27,12 @@ constexpr double kPt = 0.070866;         // per plotter unit
 constexpr double kAround = 29.770343;    // pen width and both margins
 constexpr double kInside = 14.885171;    // margin and half the pen width
 
-class Scratch {
- public:
-  Scratch() {
-    char tmpl[] = "/tmp/korvid_sheet_XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) path_ = tmpl;
-  }
-  ~Scratch() {
-    if (!path_.empty()) (void)std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using plot_test::ReadFile;
+using plot_test::ScratchDir;
 
 // Converts `plot` as a plot file with the options; the console's error
 // stream is returned.
-std::string convert(const Scratch& dir, const std::string& plot,
+std::string convert(const ScratchDir& dir, const std::string& plot,
                     const std::vector<std::string>& options) {
   std::ofstream(dir / "in.plt", std::ios::binary) << plot;
   std::vector<std::string> strings{"korvid", "-P"};
@@ -140,9 +119,9 @@ TEST(PlotSheet, EachPageOnTheSheetItsPlotterUsed) {
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch dir;
+    ScratchDir dir;
     (void)convert(dir, c.plot, {"-p" + (dir / "out.ps")});
-    const std::vector<PageSheet> got = sheets_of(read_file(dir / "out.ps"));
+    const std::vector<PageSheet> got = sheets_of(ReadFile(dir / "out.ps"));
     ASSERT_EQ(got.size(), c.sheets.size());
     for (std::size_t i = 0; i < got.size(); ++i) expect_sheet(got[i], c.sheets[i]);
   }
@@ -165,9 +144,9 @@ TEST(PlotSheet, NamedPaperFitsOrHoldsTheDrawing) {
   };
   for (const PaperCase& c : cases) {
     SCOPED_TRACE(c.option);
-    Scratch dir;
+    ScratchDir dir;
     (void)convert(dir, a0, {c.option, "-p" + (dir / "out.ps")});
-    const std::vector<PageSheet> got = sheets_of(read_file(dir / "out.ps"));
+    const std::vector<PageSheet> got = sheets_of(ReadFile(dir / "out.ps"));
     ASSERT_EQ(got.size(), 1u);
     // Centred: the ink's box with its margin, from -kInside on each axis,
     // has its corner at ((paper - s * w) / 2, (paper - s * h) / 2).
@@ -190,9 +169,9 @@ TEST(PlotSheet, NamedPaperFitsOrHoldsTheDrawing) {
 // pixels a side: floor(20000 * 72 / 42519.6) = 33 dpi, 19488 x 1169 pixels.
 TEST(PlotSheet, AMarkerStaysWholeInPdfAndPng) {
   const char* marker = "IN;PS600000,36000;SP1;PU0,0;PD600000,0,600000,36000,0,36000,0,0;";
-  Scratch dir;
+  ScratchDir dir;
   const std::string pdfNote = convert(dir, marker, {"-p" + (dir / "m.pdf")});
-  const std::string pdf = read_file(dir / "m.pdf");
+  const std::string pdf = ReadFile(dir / "m.pdf");
   EXPECT_NE(pdf.find("/MediaBox [0 0 14173.2 850.392] /UserUnit 3"), std::string::npos);
   EXPECT_NE(pdfNote.find("korvid: page 1: PDF page in units of 3 points (UserUnit)"),
             std::string::npos)
@@ -200,7 +179,7 @@ TEST(PlotSheet, AMarkerStaysWholeInPdfAndPng) {
 
   const std::string pngNote = convert(dir, marker, {"-p" + (dir / "m-%d.png")});
   EXPECT_NE(pngNote.find("korvid: page 1: PNG page at 33 dpi"), std::string::npos) << pngNote;
-  const std::string head = read_file(dir / "m-1.png").substr(0, 24);
+  const std::string head = ReadFile(dir / "m-1.png").substr(0, 24);
   ASSERT_EQ(head.size(), 24u);
   const auto be32 = [&head](std::size_t at) {
     return (static_cast<unsigned char>(head[at]) << 24) |
@@ -224,9 +203,9 @@ TEST(PlotSheet, ALargePageComesOutWhole) {
     plot += std::to_string(i % 2 == 0 ? 0 : 1000) + "," + std::to_string(i / 100);
     plot += i == lines ? ";" : ",";
   }
-  Scratch dir;
+  ScratchDir dir;
   (void)convert(dir, plot, {"-p" + (dir / "out.ps")});
-  const std::string ps = read_file(dir / "out.ps");
+  const std::string ps = ReadFile(dir / "out.ps");
   std::size_t count = 0;
   for (std::size_t at = ps.find(" lineto\n"); at != std::string::npos;
        at = ps.find(" lineto\n", at + 1)) {
@@ -258,7 +237,7 @@ TEST(PlotSheet, InkBeyondThePsSheetIsSaid) {
       {"beyond the top", "PU0,0;PD2000,3100;", true},
   };
   for (const Case& c : cases) {
-    Scratch dir;
+    ScratchDir dir;
     const std::string err =
         convert(dir, std::string("IN;PS4000,3000;SP1;") + c.plot, {"-p" + (dir / "p.ps")});
     EXPECT_EQ(err.find(cut) != std::string::npos, c.said) << c.name << ": " << err;
@@ -267,10 +246,10 @@ TEST(PlotSheet, InkBeyondThePsSheetIsSaid) {
 
 // EPS pages of plot files are bounded by their ink, without a margin.
 TEST(PlotSheet, EpsPagesAreBoundedByTheirInk) {
-  Scratch dir;
+  ScratchDir dir;
   (void)convert(dir, "IN;SP1;PW0.5;PU-1000,0;PD1000,0,1000,500;",
                 {"-e" + (dir / "p%d.eps")});
-  const std::string eps = read_file(dir / "p1.eps");
+  const std::string eps = ReadFile(dir / "p1.eps");
   // 2000 x 500 pu plus the pen: 141.732 + 1.4176 = 143.15 by 36.85 pt.
   EXPECT_NE(eps.find("%%BoundingBox: 0 0 144 37\n"), std::string::npos) << eps.substr(0, 300);
   EXPECT_NE(eps.find("71.57 0.71 translate\n"), std::string::npos);

@@ -101,12 +101,11 @@ class StrokeLabels : public ::testing::Test {
   }
 };
 
-// The micro sign: SR 0.84, 1.8 of P2 - P1 (9600 x 7200 pu) makes the
-// body 80.64 x 129.6 pu; a grid unit is a quarter of its width and an
-// eighth of its height. From the pen (user 100,100 under SC 0,639,0,479),
-// the pen down draws to (0.7,1); up to (0.7,6); down along (0.7,1), (1.7,0),
-// (2.7,0), (3.7,1); up to (3.7,6); down to (3.7,0). Then the pen stands one
-// cell (1.5 widths) on, where the "s" begins.
+// A micro sign defined with UC, as instrument files do: SR 0.84, 1.8 of P2 - P1 (9600 x 7200 pu)
+// makes the body 80.64 x 129.6 pu; a grid unit is a quarter of its width and an eighth of its
+// height. From the pen (user 100,100 under SC 0,639,0,479), the pen down draws to (0.7,1); up to
+// (0.7,6); down along (0.7,1), (1.7,0), (2.7,0), (3.7,1); up to (3.7,6); down to (3.7,0). Then the
+// pen stands one cell (1.5 widths) on, where the "s" begins.
 TEST_F(StrokeLabels, UserDefinedMicroSign) {
   PlotFile plot;
   const std::string text =
@@ -176,7 +175,7 @@ TEST_F(StrokeLabels, SymbolsTurnWithTheLabels) {
     setup.insert(setup.end(), c.setup.begin(), c.setup.end());
     ExpectStrokes(LetterStrokes(plot.Run(setup, {"SMA", "PU1000,1000"})), c.want);
   }
-  // The line: an A at both ends, each turned.
+  // A line drawn in symbol mode: an A at both ends, each turned.
   PlotFile plot;
   const std::vector<Stroke> two =
       LetterStrokes(plot.Run(Page({"SP1", "DI0,1"}), {"SMA", "PU1000,1000", "PD2000,1000", "SM"}));

@@ -44,6 +44,31 @@ inline double AsWritten(double value, int decimals) {
   return NumRounded(value, decimals);
 }
 
+/// PostScript's `x y translate degrees rotate` on a user-space matrix `m`
+/// (page = (m0 x + m2 y + m4, m1 x + m3 y + m5)); quarter turns are exact.
+inline void TranslateRotate(double m[6], double x, double y, int degrees) {
+  const double ex = m[0] * x + m[2] * y + m[4];
+  const double ey = m[1] * x + m[3] * y + m[5];
+  double c = 0, s = 0;
+  switch (((degrees % 360) + 360) % 360) {
+    case 0: c = 1; break;
+    case 90: s = 1; break;
+    case 180: c = -1; break;
+    case 270: s = -1; break;
+    default:
+      c = std::cos(degrees * M_PI / 180);
+      s = std::sin(degrees * M_PI / 180);
+  }
+  const double m0 = m[0] * c + m[2] * s, m1 = m[1] * c + m[3] * s;
+  const double m2 = -m[0] * s + m[2] * c, m3 = -m[1] * s + m[3] * c;
+  m[0] = m0;
+  m[1] = m1;
+  m[2] = m2;
+  m[3] = m3;
+  m[4] = ex;
+  m[5] = ey;
+}
+
 /// A PostScript base font the program names, with the family, slant and
 /// weight of the URW face that Ghostscript uses for it.
 struct BaseFace {

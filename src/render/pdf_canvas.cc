@@ -338,28 +338,7 @@ class PdfCanvas final : public FileCanvas {
     if (!pageOpen_) return;
     x = AsWritten(x, 2);
     y = AsWritten(y, 2);
-    Map(x, y);
-    // Quarter turns are exact; other angles through sin and cos.
-    const int quarter = ((degrees % 360) + 360) % 360;
-    double cos_a, sin_a;
-    switch (quarter) {
-      case 0: cos_a = 1; sin_a = 0; break;
-      case 90: cos_a = 0; sin_a = 1; break;
-      case 180: cos_a = -1; sin_a = 0; break;
-      case 270: cos_a = 0; sin_a = -1; break;
-      default:
-        cos_a = std::cos(degrees * M_PI / 180);
-        sin_a = std::sin(degrees * M_PI / 180);
-    }
-    double* m = state_.m;
-    const double a = m[0] * cos_a + m[2] * sin_a, b = m[1] * cos_a + m[3] * sin_a;
-    const double c = -m[0] * sin_a + m[2] * cos_a, d = -m[1] * sin_a + m[3] * cos_a;
-    m[0] = a;
-    m[1] = b;
-    m[2] = c;
-    m[3] = d;
-    m[4] = x;
-    m[5] = y;
+    TranslateRotate(state_.m, x, y, degrees);
   }
 
   void ClipRect(double x1, double y1, double x2, double y2) override {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/canvas_common.h"
 #include "render/page_units.h"
 
 namespace {
@@ -394,19 +395,7 @@ void SheetCanvas::LineStyle(int cap, int join, double miterLimit) {
 
 void SheetCanvas::Rotate(double x, double y, int degrees) {
   KORVID_DRAW(Rotate(x, y, degrees));
-  double* m = state_.m;
-  const double ex = m[0] * x + m[2] * y + m[4];
-  const double ey = m[1] * x + m[3] * y + m[5];
-  const double a = degrees * M_PI / 180;
-  const double c = std::cos(a), s = std::sin(a);
-  const double m0 = m[0] * c + m[2] * s, m1 = m[1] * c + m[3] * s;
-  const double m2 = -m[0] * s + m[2] * c, m3 = -m[1] * s + m[3] * c;
-  m[0] = m0;
-  m[1] = m1;
-  m[2] = m2;
-  m[3] = m3;
-  m[4] = ex;
-  m[5] = ey;
+  TranslateRotate(state_.m, x, y, degrees);
 }
 
 void SheetCanvas::Font(const char* name, double size) {
