@@ -76,18 +76,19 @@ def spiral(pe, cx, cy, r0, turns, steps):
 
 
 def corpus(d):
-    # An A0 drawing: a frame, spirals, a filled polygon, 7-bit and fractional data.
-    out = bytearray(header(33640, 36000))
+    # An A0 drawing: a frame, spirals, a filled polygon, 7-bit and fractional
+    # data, on the sheet laid with its longer side along X.
+    out = bytearray(header(36000, 33640))
     pe = PE()
     pe.pen(1)
     pe.move_abs(400, 400)
-    for x, y in ((33240, 400), (33240, 35600), (400, 35600), (400, 400)):
+    for x, y in ((35600, 400), (35600, 33240), (400, 33240), (400, 400)):
         pe.draw_rel(x, y)
     out += b"SP1;" + pe.bytes() + b"\r\n"
     for k in range(4):
         pe = PE(seven_bit=(k % 2 == 1))
         pe.pen(2 + k % 2)
-        spiral(pe, 8000 + 17000 * (k % 2), 9000 + 17000 * (k // 2), 7000, 6, 1200)
+        spiral(pe, 9000 + 17000 * (k % 2), 8000 + 17000 * (k // 2), 7000, 6, 1200)
         out += pe.bytes() + b"\r\n"
     # The polygon starts where the pen is when PM0 comes: move there first.
     pe = PE(frac_bits=7)
@@ -100,7 +101,7 @@ def corpus(d):
     for x, y in pts:
         pe.draw_rel(x, y)
     out += b"FT1;PM0;" + pe.bytes() + b"PM2;FP;EP;\r\n"
-    out += b"PU;SP1;PA16000,34000;SI1.5,2;LBKorvid PE A0\x03;" + TRAILER
+    out += b"PU;SP1;PA16000,31500;SI1.5,2;LBKorvid PE A0\x03;" + TRAILER
     open(d + "/cad-a0.plt", "wb").write(out)
 
     # An A4 sheet in plotter units, pen changes inside PE, a raster block
@@ -124,14 +125,14 @@ def corpus(d):
 def bench(path, size_mb):
     target = int(size_mb * 1024 * 1024)
     with open(path, "wb") as f:
-        f.write(header(33640, 36000))
+        f.write(header(36000, 33640))
         written = 0
         k = 0
         while written < target:
             pe = PE(frac_bits=3 if k % 5 == 4 else 0)
             pe.pen(1 + k % 3)
-            cx = 2000 + (k * 2417) % 29000
-            cy = 2000 + (k * 1931) % 32000
+            cx = 2000 + (k * 2417) % 31000
+            cy = 2000 + (k * 1931) % 29000
             spiral(pe, cx, cy, 1500 + k % 700, 5, 20000)
             b = pe.bytes() + b"\r\n"
             f.write(b)
