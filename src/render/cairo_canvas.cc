@@ -66,6 +66,12 @@ class CairoCanvas final : public FileCanvas {
     return notice;
   }
 
+  std::string TakeFailure() override {
+    std::string failure;
+    failure.swap(failure_);
+    return failure;
+  }
+
   bool PagePerFile() const override { return true; }
   std::FILE* File() const override { return file_; }
 
@@ -148,6 +154,12 @@ class CairoCanvas final : public FileCanvas {
   void PageEnd() override {
     if (recording_) {
       recording_ = false;
+      if (!spool_.Failure().empty()) {
+        // A page the spool could not keep whole is not drawn in part.
+        failure_ = spool_.Failure();
+        CloseFile();
+        return;
+      }
       DrawBands();
       CloseFile();
       return;
@@ -552,6 +564,7 @@ class CairoCanvas final : public FileCanvas {
   Sheet::Clip sheetClip_;        // plot files: where the sheet cuts the ink
   cairo_matrix_t pageMatrix_{};  // points from the page's lower left corner
   std::string notice_;
+  std::string failure_;
   double thinnest_;  // pt
   std::FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
