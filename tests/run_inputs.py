@@ -21,6 +21,7 @@ No check depends on time; a timeout only keeps a hang from stalling CI.
 import os
 import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -232,6 +233,7 @@ def main():
           repr(box))
 
     print("%d failed" % len(failures) if failures else "all passed")
+    shutil.rmtree(tmp, ignore_errors=True)
     return 1 if failures else 0
 
 
