@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,24 @@ int SkipComment(RunContext& ctx, std::FILE* in);
 void BufferCommandFile(std::FILE* in, std::unique_ptr<char[]>& buffer);
 /// Runs a command file: the number of commands processed, -1 unreadable.
 int HpRead(RunContext& ctx, char* path);
+/// Runs the command file `in`, opened by the caller: the number of
+/// commands processed.
+int HpReadStream(RunContext& ctx, std::FILE* in);
 /// Runs a plot file, as a plotter reads it (no macros, include or output
 /// files, data or chart commands, comments): the number of commands read,
 /// -1 unreadable. Chooses the interpreter's plot-file dialect.
 int PlotRead(RunContext& ctx, const char* path);
+/// What PlotReadStream returns when the input's first command is no HP-GL
+/// (nothing run, `start` never called), and when `start` said no.
+constexpr int kPlotNoHpgl = -2;
+constexpr int kPlotStartFailed = -3;
+/// Runs the plot file `in` (opened and buffered by the caller, read once,
+/// as it comes):
+/// the number of commands read, -1 when reading failed. With `start`, the
+/// input is first checked as PlotProbe checks it, from the same bytes, and
+/// `start` is called before the first command runs; a label longer than the
+/// reader's limit is cut there and the cut said on standard error.
+int PlotReadStream(RunContext& ctx, std::FILE* in, const std::function<bool()>* start);
 /// Whether `path` holds HP-GL: 1 when its first command (past blanks,
 /// control characters, separators, PCL and PJL) is an HP-GL mnemonic, 0
 /// when anything else comes first or nothing does, -1 unreadable. Runs

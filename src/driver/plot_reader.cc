@@ -5,6 +5,7 @@
 // limit; memory stays bounded by the longest command.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,7 +18,11 @@
 namespace {
 
 constexpr int kEsc = 27;
-constexpr std::size_t kReadBuffer = std::size_t{1} << 16;
+// A label keeps at most this many bytes; the rest of it is read and dropped,
+// and the run says so. No plotter buffer held a label of this size, while
+// each byte costs hundreds of bytes of output: without a limit a small file
+// without a terminator becomes gigabytes.
+constexpr std::size_t kLabelLimit = std::size_t{1} << 16;
 
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -71,11 +76,16 @@ class PlotReader {
   // Reads and runs every command; returns how many were read. In a probe,
   // returns 1 when the first thing in the file (past blanks, control
   // characters, separators, PCL and PJL) is an HP-GL command, else 0.
-  int Run(bool probe = false) {
+  // With `start`, the run begins as a probe: once the first command shows
+  // the input to be HP-GL, `start` is called (it opens the outputs) and the
+  // run goes on from the bytes already read; kNoHpgl when the first thing
+  // is no HP-GL, kStartFailed when `start` says no.
+  int Run(bool probe = false, const std::function<bool()>* start = nullptr) {
     int count = 0;
+    bool probing = probe || start != nullptr;
     for (;;) {
       const int c = in_.Get();
-      if (c == EOF) return count;
+      if (c == EOF) return probe ? 0 : probing ? kPlotNoHpgl : count;
       if (c == kEsc) {
         skip_escape();
         continue;
@@ -83,18 +93,23 @@ class PlotReader {
       if (c == '@' && pjl_line()) continue;
       if (!hpgl_) continue;  // PCL text between escape sequences
       if (!is_letter(c)) {
-        if (probe && c > ' ' && c != ';' && c != ',') return 0;
+        if (probing && c > ' ' && c != ';' && c != ',') return probe ? 0 : kPlotNoHpgl;
         continue;
       }
       const int c2 = in_.Get();
       if (!is_letter(c2)) {
-        if (probe) return 0;
+        if (probing) return probe ? 0 : kPlotNoHpgl;
         // A lone letter is no command; what follows it may be one.
         in_.Unget(c2);
         continue;
       }
       char mnemonic[3] = {static_cast<char>(upper(c)), static_cast<char>(upper(c2)), '\0'};
       if (probe) return is_hpgl_mnemonic(mnemonic) ? 1 : 0;
+      if (probing) {
+        if (!is_hpgl_mnemonic(mnemonic)) return kPlotNoHpgl;
+        probing = false;
+        if (!(*start)()) return kPlotStartFailed;
+      }
       text_.clear();
       if (!read_text(mnemonic)) continue;
       ++count;
@@ -247,9 +262,17 @@ class PlotReader {
   // Up to the label terminator, every byte kept; a label that the end of the
   // file cuts is drawn as far as it came, as a plotter draws it.
   bool read_label() {
+    std::size_t dropped = 0;
     for (int c = in_.Get(); c != EOF; c = in_.Get()) {
-      if (c == ctx_.plot.labelTerm) return true;
-      keep(c);
+      if (c == ctx_.plot.labelTerm) break;
+      if (text_.size() < kLabelLimit)
+        keep(c);
+      else
+        ++dropped;
+    }
+    if (dropped > 0) {
+      ++labelsCut_;
+      bytesCut_ += dropped;
     }
     return true;
   }
@@ -360,6 +383,12 @@ class PlotReader {
     if (copy) --ps.echoDepth;
   }
 
+
+ public:
+  // Labels cut at kLabelLimit, and the bytes they lost.
+  long long labelsCut_ = 0, bytesCut_ = 0;
+
+ private:
   RunContext& ctx_;
   Bytes in_;
   bool hpgl_ = true;  // HP-GL/2 (or plain HP-GL) rather than PCL
@@ -375,13 +404,22 @@ int PlotRead(RunContext& ctx, const char* path) {
     ShowMsg("File %s nicht lesbar!\n", path);
     return -1;
   }
-  streamBuffer.reset(new (std::nothrow) char[kReadBuffer]);
-  if (streamBuffer && std::setvbuf(file.get(), streamBuffer.get(), _IOFBF, kReadBuffer) != 0) {
-    streamBuffer.reset();
-  }
+  BufferCommandFile(file.get(), streamBuffer);
+  return PlotReadStream(ctx, file.get(), nullptr);
+}
+
+int PlotReadStream(RunContext& ctx, std::FILE* in, const std::function<bool()>* start) {
   ctx.plot.dialect = &kPlotFileDialect;
-  PlotReader reader(ctx, file.get());
-  return reader.Run();
+  PlotReader reader(ctx, in);
+  const int count = reader.Run(false, start);
+  if (reader.labelsCut_ > 0) {
+    std::fprintf(stderr,
+                 "Beschriftungen: %lld nach %zu Bytes abgeschnitten, %lld Bytes nicht "
+                 "gezeichnet!\n",
+                 reader.labelsCut_, kLabelLimit, reader.bytesCut_);
+    std::fflush(stderr);
+  }
+  return count == kPlotNoHpgl || count == kPlotStartFailed || !std::ferror(in) ? count : -1;
 }
 
 int PlotProbe(RunContext& ctx, const char* path) {

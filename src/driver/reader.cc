@@ -190,15 +190,18 @@ int HpRead(RunContext& ctx, char* path) {
     return -1;
   }
   BufferCommandFile(file.get(), streamBuffer);
+  return HpReadStream(ctx, file.get());
+}
+
+int HpReadStream(RunContext& ctx, std::FILE* in) {
   std::unique_ptr<char[]> text(new (std::nothrow) char[kCmdBufferSize]());
   if (!text) return -1;
   // The stream is no longer named once it is closed, also when a command
   // ends the run.
   InputReset reset{ctx.drv};
-  ctx.drv.hpInput = file.get();
+  ctx.drv.hpInput = in;
   char mnemonic[3] = {};
   int count = 0;
-  while (GetHp(ctx, mnemonic, text.get(), file.get()))
-    count += 1 + HpGl(ctx, mnemonic, text.get());
+  while (GetHp(ctx, mnemonic, text.get(), in)) count += 1 + HpGl(ctx, mnemonic, text.get());
   return count;
 }

@@ -1,6 +1,5 @@
 // The program run: options, names, outputs, reading the input, final report.
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "arrlib/arrlib.h"
 #include "context/console.h"
+#include "context/file_ptr.h"
 #include "driver/driver.h"
 
 namespace {
@@ -253,38 +254,6 @@ void print_help() {
   std::fflush(stdout);
 }
 
-// Standard input as a file that can be read twice (the check for HP-GL,
-// then the run): an anonymous memory file, named through /proc.
-class StdinCopy {
- public:
-  ~StdinCopy() {
-    if (fd_ >= 0) close(fd_);
-  }
-  // The path of the copy, or empty when standard input cannot be read.
-  std::string Take() {
-    fd_ = static_cast<int>(syscall(SYS_memfd_create, "korvid-stdin", 0));
-    if (fd_ < 0) return "";
-    char chunk[1 << 16];
-    for (;;) {
-      const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return "";
-      }
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = write(fd_, chunk + done, static_cast<std::size_t>(n - done));
-        if (w < 0) return "";
-        done += w;
-      }
-    }
-    return "/proc/self/fd/" + std::to_string(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // Everything between the banner and the final report for one input; returns
 // the exit status. `loud`: the options' own messages are printed (once per
 // command line, for the first input).
@@ -309,64 +278,79 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
     note("File %s ist ein Ordner, keine Plotdatei!\n", typed.c_str());
     return 1;
   }
-  StdinCopy stdinCopy;
+  // Every input is opened once and read once, as it comes: a pipe, a FIFO
+  // or standard input gives its bytes only once.
+  std::unique_ptr<char[]> streamBuffer;  // outlives the stream
+  FilePtr source;
   if (typed == "-") {
-    paths.inputPath = stdinCopy.Take();
-    if (paths.inputPath.empty()) {
-      note("File - nicht lesbar!\n");
+    const int fd = dup(STDIN_FILENO);
+    if (fd >= 0) {
+      source.reset(fdopen(fd, "rb"));
+      if (!source) close(fd);
+    }
+  } else {
+    source.reset(std::fopen(paths.inputPath.c_str(), "rb"));
+  }
+  if (source) BufferCommandFile(source.get(), streamBuffer);
+  if (!source && (paths.plotFile || paths.toStdout)) {
+    // Said before any output exists: nothing is left behind.
+    const std::string& name = paths.plotFile ? typed : paths.inputPath;
+    ShowMsg("File %s nicht lesbar!\n", name.c_str());
+    ShowMsg("HP-File %s nicht lesbar!\n", name.c_str());
+    return 1;
+  }
+
+  bool started = false;
+  std::function<bool()> open_outputs = [&]() {
+    started = true;
+    ctx.plot.commandFiles.push_back(paths.inputPath);
+    // The files these opens create are removed again if the input turns
+    // out to be unreadable: a failed run leaves nothing of its own behind.
+    ctx.plot.createdFiles.clear();
+    ctx.plot.recordCreated = true;
+    if (paths.toStdout) {
+      ctx.plot.stdoutName = paths.outputPath;
+      ctx.plot.stdoutFd = stdoutFd;
+    }
+    // The command line's extension counts in any case; OF's stays exact.
+    ctx.plot.kindExt = output_kind(extension_of(paths.outputPath));
+    const int opened = OpenOutput(ctx.plot, paths.outputPath.c_str());
+    ctx.plot.kindExt.clear();
+    if (opened < 0) {
+      ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
+      return false;
+    }
+    if (!paths.copyPath.empty() && OpenOutput(ctx.plot, paths.copyPath.c_str()) < 0) {
+      ShowMsg("File %s nicht beschreibbar!\n", paths.copyPath.c_str());
+      return false;
+    }
+    ctx.plot.recordCreated = false;
+    return true;
+  };
+
+  int count = -1;
+  if (paths.plotFile) {
+    // The outputs open once the first command shows the input to be HP-GL,
+    // from the bytes read so far: what is no plot file leaves nothing.
+    count = PlotReadStream(ctx, source.get(), &open_outputs);
+    if (count == kPlotNoHpgl) {
+      note("File %s: kein HP-GL gefunden, keine Plotdatei!\n", typed.c_str());
       return 1;
     }
-  }
-  if (paths.plotFile) {
-    // Checked before any output exists: what is no plot file, or cannot be
-    // read, leaves nothing behind.
-    const int probe = PlotProbe(ctx, paths.inputPath.c_str());
-    if (probe < 0) {
+    if (count == kPlotStartFailed) return 1;
+    if (count < 0 && !started) {
       ShowMsg("File %s nicht lesbar!\n", typed.c_str());
       ShowMsg("HP-File %s nicht lesbar!\n", typed.c_str());
       return 1;
     }
-    if (probe == 0) {
-      note("File %s: kein HP-GL gefunden, keine Plotdatei!\n", typed.c_str());
-      return 1;
-    }
-  } else if (paths.toStdout) {
-    // A document on standard output cannot be taken back.
-    std::FILE* in = std::fopen(paths.inputPath.c_str(), "rb");
-    if (in == nullptr) {
+  } else {
+    if (!open_outputs()) return 1;
+    if (source) {
+      count = HpReadStream(ctx, source.get());
+    } else {
       ShowMsg("File %s nicht lesbar!\n", paths.inputPath.c_str());
-      ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
-      return 1;
     }
-    std::fclose(in);
   }
-
-  ctx.plot.commandFiles.push_back(paths.inputPath);
-  // The files these opens create are removed again if the input turns out
-  // to be unreadable: a failed run leaves nothing of its own behind.
-  ctx.plot.createdFiles.clear();
-  ctx.plot.recordCreated = true;
-  if (paths.toStdout) {
-    ctx.plot.stdoutName = paths.outputPath;
-    ctx.plot.stdoutFd = stdoutFd;
-  }
-  // The command line's extension counts in any case; OF's stays exact.
-  ctx.plot.kindExt = output_kind(extension_of(paths.outputPath));
-  const int opened = OpenOutput(ctx.plot, paths.outputPath.c_str());
-  ctx.plot.kindExt.clear();
-  if (opened < 0) {
-    ShowMsg("File %s nicht beschreibbar!\n", paths.outputPath.c_str());
-    return 1;
-  }
-  if (!paths.copyPath.empty() && OpenOutput(ctx.plot, paths.copyPath.c_str()) < 0) {
-    ShowMsg("File %s nicht beschreibbar!\n", paths.copyPath.c_str());
-    return 1;
-  }
-
-  ctx.plot.recordCreated = false;
-
-  int count = paths.plotFile ? PlotRead(ctx, paths.inputPath.c_str())
-                             : HpRead(ctx, paths.inputPath.data());
   if (count < 0) {
     ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
     FinishCopy(ctx.plot);
@@ -403,6 +387,7 @@ int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdou
   // The HP-GL copy is finished before the PostScript output, on every way out.
   FinishCopy(ctx.plot);
   FinishPlot(ctx.plot);
+  if (ctx.plot.outputFailed) status = 1;
   for (const std::string& name : ctx.plot.writtenFiles) {
     struct stat st {};
     if (stat(name.c_str(), &st) == 0) note("Geschrieben: %s\n", name.c_str());
@@ -467,7 +452,13 @@ RunPaths DerivePaths(RunSettings& settings, std::string& homeDir) {
     paths.toStdout = true;
     paths.outputPath = "-" + ext;
   } else {
-    paths.outputPath = (out_dir.empty() ? homeDir : out_dir) +
+    // The outputs of an input under /dev/ or /proc/ (standard input, a
+    // process substitution, a device) go to the current folder: none can
+    // be written beside it. /dev/shm holds real files and folders.
+    const bool device = (homeDir.compare(0, 5, "/dev/") == 0 &&
+                         homeDir.compare(0, 9, "/dev/shm/") != 0) ||
+                        homeDir.compare(0, 6, "/proc/") == 0;
+    paths.outputPath = (out_dir.empty() ? (device ? std::string() : homeDir) : out_dir) +
                        (out_base.empty() ? input_base : out_base) + ext;
   }
 

@@ -24,7 +24,7 @@ enum class Outline { kEdge, kFill };
 void write_outline(PlotState& ps, Outline kind) {
   bool haveCurrentPoint = ps.pathState != 0;
   bool afterMarker = false;
-  const int count = ps.polyCount < kPolyMax ? ps.polyCount : kPolyMax;
+  const int count = ps.polyCount;
   for (int n = 0; n < count; ++n) {
     const auto i = static_cast<std::size_t>(n);
     const int op = ps.polyOp[i];
@@ -190,7 +190,7 @@ void HpglPM(PlotState& ps, const char* text) {
     // the PostScript current point instead.
     ps.polyCount = 0;
     if (ps.pathState == 0) PolyAppend(ps, ps.penX, ps.penY, kOpMoveTo);
-  } else if (n == 1 && ps.polyCount < kPolyMax) {
+  } else if (n == 1 && ps.polyCount < ps.dialect->polygonEntries) {
     PolyAppend(ps, 0, 0, kOpSubEnd);
     PolyCloseSub(ps);
   } else {

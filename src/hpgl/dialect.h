@@ -62,6 +62,10 @@ struct Dialect {
   /// Rectangles and wedges (EA, ER, RA, RR, EW, WG) fill the polygon buffer
   /// themselves, so a plotter ignores them in polygon mode.
   bool noShapesInPolygon;
+  /// Entries the polygon buffer holds: a command file's fixed buffer; a
+  /// plot file's grows with its polygon (CAD copper pours and map outlines
+  /// pass 30,000 points), up to a bound that memory meets first.
+  int polygonEntries;
 
   // --- Lettering -------------------------------------------------------------
   /// Labels, symbols and UC are drawn with the pen as strokes of a stroke

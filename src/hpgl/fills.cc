@@ -22,7 +22,7 @@ std::vector<std::vector<Pt>> fill_paths(const PlotState& ps) {
   Pt at{ps.penX, ps.penY};
   paths.back().push_back(at);
   bool afterMarker = false;
-  const int count = std::min(ps.polyCount, kPolyMax);
+  const int count = ps.polyCount;
   for (int n = 0; n < count; ++n) {
     const auto i = static_cast<std::size_t>(n);
     const int op = ps.polyOp[i];

@@ -162,10 +162,15 @@ class FloatPairSource {
 };
 
 /// Records one polygon entry, held as 32-bit floats; false when the buffer
-/// is full.
+/// is full (a plot file's grows as far as its dialect lets it).
 inline bool PolyAppend(PlotState& ps, double x, double y, int op) {
-  if (ps.polyCount >= kPolyMax) return false;
+  if (ps.polyCount >= ps.dialect->polygonEntries) return false;
   const auto i = static_cast<std::size_t>(ps.polyCount++);
+  if (i >= ps.polyX.size()) {
+    ps.polyX.push_back(0);
+    ps.polyY.push_back(0);
+    ps.polyOp.push_back(0);
+  }
   ps.polyX[i] = static_cast<float>(x);
   ps.polyY[i] = static_cast<float>(y);
   ps.polyOp[i] = op;

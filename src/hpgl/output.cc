@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "context/console.h"
 #include "hpgl/hpgl_internal.h"
 
 namespace {
@@ -83,6 +84,18 @@ void say_notice(PlotState& ps, int page) {
         ps.fileCanvas != nullptr ? ps.fileCanvas->TakeNotice() : std::string()}) {
     if (!notice.empty()) std::fprintf(stderr, "korvid: page %d: %s\n", page, notice.c_str());
   }
+}
+
+// A page or file that did not come out whole is said on the error stream
+// and fails the run; true when that happened.
+bool say_failure(PlotState& ps, int page) {
+  std::string why = ps.sheetCanvas.TakeFailure();
+  if (why.empty() && ps.fileCanvas != nullptr) why = ps.fileCanvas->TakeFailure();
+  if (why.empty()) return false;
+  std::fprintf(stderr, "korvid: Seite %d: %s, Ausgabe unvollständig!\n", page, why.c_str());
+  std::fflush(stderr);
+  ps.outputFailed = true;
+  return true;
 }
 
 // An EPS page on a sheet of its own is written once its ink is known.
@@ -399,8 +412,11 @@ void HpglPG(PlotState& ps, const char* text) {
     Canvas(ps).PageEnd();
     say_notice(ps, ps.pageNo + 1);
   }
+  const bool failed = say_failure(ps, ps.pageNo + 1);
   ++ps.pageNo;
   ps.outState = kOutBetweenPages;
+  // What follows a page that is not whole goes no further.
+  if (failed) throw RunExit{1};
 }
 
 void FinishPlot(PlotState& ps) {
@@ -410,15 +426,25 @@ void FinishPlot(PlotState& ps) {
     ps.pathState = 0;
   }
   if (!ps.epsMode && ps.outState >= kOutBetweenPages) {
-    if (ps.outState == kOutPageOpen) HpglPG(ps, "");
+    if (ps.outState == kOutPageOpen) {
+      // The run is over: a page that is not whole has been said and marked.
+      try {
+        HpglPG(ps, "");
+      } catch (const RunExit&) {
+      }
+    }
     Canvas(ps).DocumentEnd(ps.pageNo);
   }
   if (ps.epsMode && ps.outState == kOutPageOpen) {
     end_eps_page(ps);
     say_notice(ps, ps.pageNo + 1);
+    say_failure(ps, ps.pageNo + 1);
   }
   close_stream(ps.psOut, ps.psBuffer);
-  if (ps.fileCanvas != nullptr) ps.fileCanvas->CloseFile();
+  if (ps.fileCanvas != nullptr) {
+    ps.fileCanvas->CloseFile();
+    say_failure(ps, ps.pageNo);
+  }
   ps.fileCanvas.reset();
   // The current point went with the file: a file that OF opens next must
   // not begin with lineto, rmoveto or show and no current point, not even

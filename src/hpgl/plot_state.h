@@ -23,6 +23,8 @@ constexpr float kDefaultWidth = 7200.0f;
 
 constexpr int kPenCount = 256;        ///< pens 0 to 255
 constexpr int kPolyMax = 30000;       ///< entries of the polygon buffer
+/// Entries a plot file's polygon buffer may grow to (12 bytes each).
+constexpr int kPlotPolyMax = 1 << 28;
 constexpr int kTextMax = 400;         ///< private copy of a parameter text, NUL included
 constexpr int kNameMax = 128;         ///< psName, copyName, NUL included
 constexpr int kWorkNameMax = 120;     ///< a name being opened, NUL included
@@ -144,7 +146,7 @@ struct PlotState {
 
   // --- Polygon buffer, fill, clipping --------------------------------------
   bool polyMode = false;                        ///< PU/PD record instead of drawing
-  int polyCount = 0;                            ///< entries used, 0 to kPolyMax
+  int polyCount = 0;  ///< entries used, 0 to the dialect's polygonEntries
   std::vector<float> polyX = std::vector<float>(kPolyMax);  ///< pt (offsets for relative ops)
   std::vector<float> polyY = std::vector<float>(kPolyMax);  ///< pt
   std::vector<int> polyOp = std::vector<int>(kPolyMax);     ///< kOp... above
@@ -217,6 +219,9 @@ struct PlotState {
   int stdoutFd = -1;
   /// Page files refused because standard output had its page already.
   int stdoutRefused = 0;
+  /// An output page or file is not whole (a spool or a write failed): the
+  /// run ends with status 1.
+  bool outputFailed = false;
 };
 
 #endif  // KORVID_HPGL_PLOT_STATE_H_

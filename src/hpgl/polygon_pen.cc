@@ -16,12 +16,8 @@
 namespace {
 
 bool append(PlotState& ps, double x, double y, int op) {
-  if (ps.polyCount >= kPolyMax || !std::isfinite(x) || !std::isfinite(y)) return false;
-  const auto i = static_cast<std::size_t>(ps.polyCount++);
-  ps.polyX[i] = static_cast<float>(x);
-  ps.polyY[i] = static_cast<float>(y);
-  ps.polyOp[i] = op;
-  return true;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  return PolyAppend(ps, x, y, op);
 }
 
 // The slot of a mnemonic of two capitals, or -1.

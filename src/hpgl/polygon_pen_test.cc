@@ -170,13 +170,31 @@ TEST(PolygonPen, PadFillIsTheDisc) {
 }
 
 TEST(PolygonPen, FullBufferEndsTheCircle) {
+  // A plot file's buffer grows; one held to a command file's size fills.
+  Dialect held = kPlotFileDialect;
+  held.polygonEntries = kPolyMax;
   plot_test::TestPlot plot;
   PlotState& ps = plot.ps;
-  ps.dialect = &kPlotFileDialect;
+  ps.dialect = &held;
   plot_test::Exec(ps, {"IN", "SP1", "PU 0,0", "PM0"});
   ps.polyCount = kPolyMax - 10;
   plot_test::Exec(ps, {"CI 100", "CI 100", "PM2", "EP", "FP"});
   EXPECT_EQ(ps.polyCount, kPolyMax);
+  plot.Finish();
+}
+
+TEST(PolygonPen, PlotFileBufferGrowsWithThePolygon) {
+  plot_test::TestPlot plot;
+  PlotState& ps = plot.ps;
+  ps.dialect = &kPlotFileDialect;
+  plot_test::Exec(ps, {"IN", "SP1", "PU 0,0", "PM0"});
+  // 40,000 pen-down points after the move to the start: every one kept.
+  std::string pairs;
+  for (int i = 0; i < 40000; ++i) pairs += (i > 0 ? "," : "") + std::to_string(i % 100) + ",1";
+  plot_test::Exec(ps, {"PD " + pairs});
+  EXPECT_GE(ps.polyCount, 40000);  // a command file's buffer stops at 30,000
+  EXPECT_EQ(ps.polyOp[static_cast<std::size_t>(ps.polyCount - 1)], kOpLineTo);
+  plot_test::Exec(ps, {"PM2", "EP", "FP"});
   plot.Finish();
 }
 

@@ -1,5 +1,5 @@
-// SVG and PNG pages drawn through cairo (PDF pages are written by
-// pdf_canvas.cc). The canvas keeps what a
+// PNG pages drawn through cairo (PDF and SVG pages are written by
+// pdf_canvas.cc and svg_canvas.cc). The canvas keeps what a
 // PostScript interpreter keeps for the program's text (current path and
 // point across calls, graphics states saved with their path, fonts scaled
 // in user space) so that each page looks like the PostScript page rendered.
@@ -21,6 +21,7 @@
 #include "render/canvas_common.h"
 #include "render/file_canvas.h"
 #include "render/pdf_canvas.h"
+#include "render/svg_canvas.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ class CairoCanvas final : public FileCanvas {
     std::string notice;
     notice.swap(notice_);
     return notice;
+  }
+
+  std::string TakeFailure() override {
+    std::string failure;
+    failure.swap(failure_);
+    return failure;
   }
 
   bool PagePerFile() const override { return true; }
@@ -148,6 +155,12 @@ class CairoCanvas final : public FileCanvas {
   void PageEnd() override {
     if (recording_) {
       recording_ = false;
+      if (!spool_.Failure().empty()) {
+        // A page the spool could not keep whole is not drawn in part.
+        failure_ = spool_.Failure();
+        CloseFile();
+        return;
+      }
       DrawBands();
       CloseFile();
       return;
@@ -552,6 +565,7 @@ class CairoCanvas final : public FileCanvas {
   Sheet::Clip sheetClip_;        // plot files: where the sheet cuts the ink
   cairo_matrix_t pageMatrix_{};  // points from the page's lower left corner
   std::string notice_;
+  std::string failure_;
   double thinnest_;  // pt
   std::FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
@@ -562,7 +576,8 @@ class CairoCanvas final : public FileCanvas {
 }  // namespace
 
 std::unique_ptr<FileCanvas> MakeFileCanvas(FileKind kind, int pngDpi, std::size_t pngBandBytes) {
-  // PDF pages are written as PDF text, cairo draws SVG and PNG pages.
+  // PDF and SVG pages are written as text, cairo draws PNG pages.
   if (kind == FileKind::kPdf) return MakePdfCanvas();
+  if (kind == FileKind::kSvg) return MakeSvgCanvas();
   return std::make_unique<CairoCanvas>(kind, pngDpi, pngBandBytes);
 }

@@ -3,7 +3,11 @@
 // outlive the run.
 #include "render/call_spool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -107,11 +111,11 @@ void CallSpool::Reset() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   spilled_ = 0;
-  spillFailed_ = false;
+  failure_.clear();
 }
 
 void CallSpool::Put(const void* data, std::size_t size) {
-  if (size == 0) return;
+  if (size == 0 || !failure_.empty()) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
   buffer_.insert(buffer_.end(), bytes, bytes + size);
   if (buffer_.size() >= kMemoryBytes) Spill();
@@ -123,25 +127,56 @@ void CallSpool::PutText(const char* text) {
   Put(text, n);
 }
 
+// The temporary file, made where TMPDIR says and unlinked at once, so that
+// nothing of it outlives the run, however it ends.
+std::FILE* CallSpool::OpenFile(std::string& folder) {
+  const char* dir = std::getenv("TMPDIR");
+  folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  std::string name = folder + "/korvid-spool-XXXXXX";
+  const int fd = mkstemp(&name[0]);
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 void CallSpool::Spill() {
-  if (spillFailed_) return;  // the page stays in memory rather than be lost
+  std::string folder;
   if (file_ == nullptr) {
-    file_ = std::tmpfile();
+    file_ = OpenFile(folder);
     if (file_ == nullptr) {
-      spillFailed_ = true;
+      Fail("Seitenpuffer in " + folder + " nicht anlegbar (" + std::strerror(errno) + ")");
       return;
     }
   }
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    // A full disk: what was written stays readable, the rest stays here.
-    spillFailed_ = true;
+  if (spilled_ + buffer_.size() > kFileBytes) {
+    Fail("Seitenpuffer über " + std::to_string(kFileBytes >> 30) + " GiB");
+    return;
+  }
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() ||
+      std::fflush(file_) != 0) {
+    const char* dir = std::getenv("TMPDIR");
+    Fail(std::string("Seitenpuffer in ") + (dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+         " nicht schreibbar (" + std::strerror(errno) + ")");
     return;
   }
   spilled_ += buffer_.size();
   buffer_.clear();
 }
 
+void CallSpool::Fail(const std::string& why) {
+  failure_ = why;
+  // Nothing of the page is kept: a part of it would be drawn as if whole.
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  spilled_ = 0;
+}
+
 void CallSpool::Replay(PlotCanvas& out) {
+  if (!failure_.empty()) return;
   if (file_ != nullptr) std::fflush(file_);
   SpoolReader in(file_, buffer_);
   unsigned char op = 0;

@@ -1,13 +1,17 @@
 // A page's drawing calls, kept to be drawn again: a plot-file page waits
 // for its sheet until its ink is known, a large PNG page is drawn once per
 // band. Each call is an opcode and its numbers (25 bytes a point), held in
-// memory up to a bound and beyond it in a temporary file, so that a page of
-// any size costs a bounded amount of memory.
+// memory up to a bound and beyond it in a temporary file in the folder that
+// TMPDIR names (/tmp without it), so that a page of any size costs a bounded
+// amount of memory. The file's size is bounded too: a page that would need
+// more, or a file that cannot be made or written, makes the spool fail, and
+// a failed spool keeps and replays nothing, never a part of the page.
 #ifndef KORVID_RENDER_CALL_SPOOL_H_
 #define KORVID_RENDER_CALL_SPOOL_H_
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "render/plot_canvas.h"
@@ -17,6 +21,8 @@ class CallSpool final : public PlotCanvas {
   /// The part of the spool held in memory; the rest goes to the file in
   /// pieces of this size.
   static constexpr std::size_t kMemoryBytes = std::size_t{4} << 20;
+  /// The most the file may hold: 8 GiB, 340 million points of a page.
+  static constexpr std::size_t kFileBytes = std::size_t{8} << 30;
 
   CallSpool() = default;
   CallSpool(const CallSpool&) = delete;
@@ -30,6 +36,9 @@ class CallSpool final : public PlotCanvas {
   void Replay(PlotCanvas& out);
   /// Bytes kept, in memory and in the file.
   std::size_t Size() const { return spilled_ + buffer_.size(); }
+  /// Why the spool failed since the last Reset (the page it holds is not
+  /// whole), or empty: the words of the console.
+  const std::string& Failure() const { return failure_; }
 
   // The frame belongs to whoever replays: only drawing calls are kept.
   void DocumentStart(const PageSetup&) override {}
@@ -68,11 +77,13 @@ class CallSpool final : public PlotCanvas {
   void PutOp(unsigned char op) { Put(&op, 1); }
   void PutText(const char* text);
   void Spill();
+  void Fail(const std::string& why);
+  static std::FILE* OpenFile(std::string& folder);
 
   std::vector<unsigned char> buffer_;
   std::FILE* file_ = nullptr;  ///< the spool beyond the buffer
   std::size_t spilled_ = 0;    ///< bytes in the file
-  bool spillFailed_ = false;
+  std::string failure_;
 };
 
 #endif  // KORVID_RENDER_CALL_SPOOL_H_

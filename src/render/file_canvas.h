@@ -45,6 +45,9 @@ class FileCanvas : public PlotCanvas {
   /// What the console should say of the page last begun (a lower PNG
   /// resolution, larger PDF units), once; empty when nothing.
   virtual std::string TakeNotice() { return {}; }
+  /// Why the file last closed or the page last ended is not whole (a write
+  /// that failed, a page that could not be kept), once; empty when it is.
+  virtual std::string TakeFailure() { return {}; }
 };
 
 /// The kind drawn for an output name's extension, by its first four

@@ -90,8 +90,10 @@ Sheet SheetFor(const Extent& source, const PaperChoice& paper) {
   Sheet sheet;
   if (!paper.named) {
     sheet.scale = std::min(1.0, kSheetMaxPt / std::max(w, h));
-    sheet.width = w * sheet.scale;
-    sheet.height = h * sheet.scale;
+    // A sheet far longer than wide keeps a short side of a point at least
+    // when it is brought down to the largest page: a side of 0 is no page.
+    sheet.width = std::max(w * sheet.scale, minSide);
+    sheet.height = std::max(h * sheet.scale, minSide);
     sheet.originX = -source.x0 * sheet.scale;
     sheet.originY = -source.y0 * sheet.scale;
     return sheet;

@@ -32,6 +32,12 @@ std::string SheetCanvas::TakeNotice() {
   return notice;
 }
 
+std::string SheetCanvas::TakeFailure() {
+  std::string failure;
+  failure.swap(failure_);
+  return failure;
+}
+
 void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper) {
   target_ = target;
   haveGiven_ = given != nullptr && !given->empty;
@@ -94,6 +100,13 @@ void SheetCanvas::PageEnd() {
     measuring_ = false;
     return;
   }
+  if (!spool_.Failure().empty()) {
+    // A page that the spool could not keep whole is not drawn at all.
+    failure_ = spool_.Failure();
+    spooling_ = false;
+    ResetSpool();
+    return;
+  }
   PageSetup page = setup_;
   page.date = date_.c_str();
   page.inText = inText_.c_str();
@@ -108,6 +121,12 @@ void SheetCanvas::PageEnd() {
 
 void SheetCanvas::EndEpsPage() {
   if (target_ == nullptr || !spooling_ || !eps_) return;
+  if (!spool_.Failure().empty()) {
+    failure_ = spool_.Failure();
+    spooling_ = false;
+    ResetSpool();
+    return;
+  }
   PageSetup page = setup_;
   page.date = date_.c_str();
   page.inText = inText_.c_str();

@@ -36,6 +36,9 @@ class SheetCanvas final : public PlotCanvas {
   /// What the console should say of the page last sent on (a drawing too
   /// large for any sheet, scaled down), once; empty when nothing.
   std::string TakeNotice();
+  /// Why the page last ended is not in the output (its spool failed), once;
+  /// empty when it is.
+  std::string TakeFailure();
 
   void DocumentStart(const PageSetup& page) override;
   void PageStart(const PageSetup& page) override;
@@ -103,6 +106,7 @@ class SheetCanvas final : public PlotCanvas {
   PaperChoice paper_;
   Sheet lastSheet_;
   std::string notice_;
+  std::string failure_;
 
   bool spooling_ = false;  ///< a page is held back
   bool eps_ = false;       ///< the held page is an EPS file
