@@ -67,6 +67,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   bool PagePerFile() const override { return true; }
+  void SetSvgPaper(bool white) override { svgPaper_ = white; }
   std::FILE* File() const override { return file_; }
 
   bool OpenFile(std::FILE* file) override {
@@ -414,6 +415,12 @@ class CairoCanvas final : public FileCanvas {
   void BeginDrawing(int top) {
     const PageSetup& page = page_;
     cr_ = cairo_create(surface_);
+    if (kind_ == FileKind::kSvg && svgPaper_) {
+      // White paper under the drawing, as PNG pages have it: black lines
+      // stay visible on a dark viewer.
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+      cairo_paint(cr_);
+    }
     if (kind_ == FileKind::kPng) {
       cairo_set_source_rgb(cr_, 1, 1, 1);
       cairo_paint(cr_);
@@ -436,6 +443,7 @@ class CairoCanvas final : public FileCanvas {
     if (page.sheet.Given()) {
       cairo_translate(cr_, AsWritten(page.sheet.originX, 2), AsWritten(page.sheet.originY, 2));
       cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
+      if (page.sheet.turn != 0) cairo_rotate(cr_, page.sheet.turn * M_PI / 180);
     } else if (page.ownSize) {
       // The plot area is the sheet.
     } else if (upright_) {
@@ -539,6 +547,7 @@ class CairoCanvas final : public FileCanvas {
   }
 
   FileKind kind_;
+  bool svgPaper_ = true;  // SVG pages: white paper first
   std::size_t bandBytes_;  // PNG pages larger than this are drawn in bands
   int dpi_;          // PNG pages
   int pageDpi_ = 0;  // the page in progress: dpi_, or lower on a large sheet

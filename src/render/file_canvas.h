@@ -45,6 +45,9 @@ class FileCanvas : public PlotCanvas {
   /// What the console should say of the page last begun (a lower PNG
   /// resolution, larger PDF units), once; empty when nothing.
   virtual std::string TakeNotice() { return {}; }
+  /// SVG pages: a white sheet drawn first under the drawing (the default),
+  /// or none (a transparent page).
+  virtual void SetSvgPaper(bool /*white*/) {}
 };
 
 /// The kind drawn for an output name's extension, by its first four
