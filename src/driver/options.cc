@@ -13,13 +13,11 @@ constexpr double kMaxPenWidthMm = 20;
 constexpr double kMaxPictureMm = 35000;
 constexpr long kMaxPage = 1000000000;
 
-// A decimal number filling [begin, end) exactly (a point or a comma as its
-// decimal mark), finite.
+// A decimal number that is the whole text, with a point as its decimal
+// mark, finite.
 bool read_number(const std::string& text, double& value) {
   if (text.empty() || text.size() > 40) return false;
-  std::string t = text;
-  for (char& c : t)
-    if (c == ',') c = '.';
+  const std::string& t = text;
   for (char c : t)
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
   char* end = nullptr;
@@ -112,14 +110,17 @@ bool ParsePenWidths(const char* text, PenControls& pens, std::string& why) {
         "(-W1=0.5,2=0.25)!";
   if (*text == '\0') return false;
   PenControls result = pens;
-  // A decimal comma would be taken for the list's comma: widths take a point.
+  // The value for every pen comes first, once: "1,5" is no list but a
+  // decimal comma, and is refused.
+  bool first = true;
   for (const std::string& item : split(text, ',')) {
     int pen = 0;
     std::string value;
     double mm = 0;
-    if (!split_pen(item, pen, value) || value.find(',') != std::string::npos ||
-        !read_number(value, mm) || mm < 0 || mm > kMaxPenWidthMm)
+    if (!split_pen(item, pen, value) || !read_number(value, mm) || mm < 0 ||
+        mm > kMaxPenWidthMm || (pen < 0 && !first))
       return false;
+    first = false;
     if (pen < 0)
       result.width.fill(static_cast<float>(mm));
     else
@@ -136,11 +137,14 @@ bool ParsePenColours(const char* text, PenControls& pens, std::string& why) {
         "Farben: black white red green blue cyan magenta yellow orange grey oder RRGGBB!";
   if (*text == '\0') return false;
   PenControls result = pens;
+  bool first = true;
   for (const std::string& item : split(text, ',')) {
     int pen = 0;
     std::string value;
     std::array<float, 3> rgb{};
-    if (!split_pen(item, pen, value) || !read_colour(value, rgb)) return false;
+    if (!split_pen(item, pen, value) || !read_colour(value, rgb) || (pen < 0 && !first))
+      return false;
+    first = false;
     for (int n = pen < 0 ? 1 : pen; n <= (pen < 0 ? kPenCount - 1 : pen); ++n) {
       result.colour[n] = rgb;
       result.hasColour[n] = true;
