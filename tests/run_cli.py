@@ -83,7 +83,7 @@ ROWS = [
     ("PS in capitals", ["-pout.PS", "cmd.hgl"], None, 0,
      [BANNER, "6 commands processed"], wrote("out.PS"), [("out.PS", PS)], ["cmd.ps"]),
     ("unknown extension", ["-pout.txt", "a.plt"], None, 1, [],
-     ["Ausgabe out.txt: unbekannte Endung (.ps .eps .pdf .svg .png)!"], [],
+     ["Ausgabe out.txt: unbekannte Endung (.ps .eps .pdf .svg .png .dxf)!"], [],
      ["out.txt", "a.ps"]),
     ("-p and a name", ["-p", "out.pdf", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("out.pdf"), [("out.pdf", PDF)], ["a.ps"]),

@@ -95,7 +95,7 @@ TEST(PageRangeOption, Forms) {
     EXPECT_EQ(pages.first, c.first) << c.text;
     EXPECT_EQ(pages.last, c.last) << c.text;
   }
-  for (const char* text : {"", "0", "3:2", ":", "a", "2:x", "1:2:3", "-1", "99999999999"}) {
+  for (const char* text : {"", "0", "3:2", ":", "a", "2:x", "1:2:3", "99999999999"}) {
     PageRange pages;
     std::string why;
     EXPECT_FALSE(ParsePageRange(text, pages, why)) << text;

@@ -97,7 +97,7 @@ std::string extension_of(std::string name) {
 // or ".hgl" (an HP-GL copy); empty when none.
 std::string output_kind(const std::string& ext) {
   const std::string e = lower(ext);
-  for (const char* kind : {".eps", ".hgl", ".pdf", ".svg", ".png"})
+  for (const char* kind : {".eps", ".hgl", ".pdf", ".svg", ".png", ".dxf"})
     if (e.compare(0, 4, kind) == 0) return kind;
   if (e.compare(0, 3, ".ps") == 0) return ".ps";
   return "";
@@ -107,7 +107,7 @@ std::string output_kind(const std::string& ext) {
 bool looks_like_output(const char* arg) {
   if (arg[0] == '-' || arg[0] == '\0') return false;
   const std::string e = lower(extension_of(arg));
-  return e == ".ps" || e == ".eps" || e == ".pdf" || e == ".svg" || e == ".png";
+  return e == ".ps" || e == ".eps" || e == ".pdf" || e == ".svg" || e == ".png" || e == ".dxf";
 }
 
 // Extensions that plot files carry: a missing input of such a name is
@@ -272,7 +272,7 @@ struct HelpRow {
   const char* text;
 };
 constexpr HelpRow kHelpRows[] = {
-    {"-p[NAME]", "output NAME, its extension the kind: .ps (default), .pdf, .svg, .png, .eps"},
+    {"-p[NAME]", "output NAME, its extension the kind: .ps (default), .pdf, .svg, .png, .eps, .dxf"},
     {"-o NAME", "the same as -pNAME (also --output=NAME)"},
     {"-e[NAME]", "EPS output, one file per page; NAME may hold %d for the page number"},
     {"-h[NAME]", "also write an HP-GL copy (hplog.hgl without NAME)"},
@@ -525,7 +525,7 @@ std::string refusal(const RunSettings& settings) {
   SplitPath(name, dir, base, ext);
   if (!ext.empty() && output_kind(ext).empty())
     return "Ausgabe " + settings.outputName +
-           ": unbekannte Endung (.ps .eps .pdf .svg .png)!\n";
+           ": unbekannte Endung (.ps .eps .pdf .svg .png .dxf)!\n";
   if (settings.inputNames.size() > 1) {
     if (!base.empty())
       return "Ausgabe " + settings.outputName +

@@ -301,10 +301,12 @@ int OpenOutput(PlotState& ps, const char* name) {
     close_stream(ps.copyOut, ps.copyBuffer);
     open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
-  } else if (FileKindOf(kindOf, kind)) {
+  } else if (FileKindOf(kindOf, kind) && (kind != FileKind::kDxf || !ps.kindExt.empty())) {
+    // DXF is the command line's choice only: OF's names keep their kinds.
     // PDF, SVG and PNG run through the page flow of a PostScript document;
     // SVG and PNG pages each get a file named like EPS pages.
-    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind, ps.pngDpi);
+    std::unique_ptr<FileCanvas> canvas =
+        kind == FileKind::kDxf ? MakeDxfCanvas() : MakeFileCanvas(kind, ps.pngDpi);
     if (canvas != nullptr) canvas->SetSvgPaper(!ps.svgTransparent);
     if (canvas == nullptr) {
       if (ps.consoleOut != nullptr) {

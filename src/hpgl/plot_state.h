@@ -12,6 +12,7 @@
 #include "context/run_context.h"
 #include "hpgl/dialect.h"
 #include "hpgl/geom_state.h"
+#include "render/dxf_canvas.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
 #include "render/plot_canvas.h"
