@@ -301,7 +301,7 @@ void print_help() {
   std::printf(
       "usage: korvid [options] input...\n"
       "Converts HP-GL command files (.hgl) and plot files (HP-GL, HP-GL/2) into\n"
-      "PostScript, EPS, PDF, SVG or PNG. Input \"-\" is standard input (a plot file);\n"
+      "PostScript, EPS, PDF, SVG, PNG or DXF. Input \"-\" is standard input (a plot file);\n"
       "output \"-\" is standard output (-p- PostScript, -p-.pdf PDF). Several inputs\n"
       "are converted in turn; then -p may name a folder or an extension only\n"
       "(-pout/, -p.pdf), and -h is refused. Values follow their letter: -pplot.pdf.\n"

@@ -220,7 +220,9 @@ class DxfCanvas final : public FileCanvas {
     // A write that fails leaves the file short; the stream's error flag
     // says so when it is closed.
     (void)std::fwrite(out.data(), 1, out.size(), file_);
-    (void)std::fflush(file_);
+    // The page's file is whole: the next page opens its own.
+    std::fclose(file_);
+    file_ = nullptr;
   }
 
   void Point(PathOp op, double x, double y, int decimals) override {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,29 +56,45 @@ std::vector<std::string> values(const Entity& e, int code) {
   return out;
 }
 
+// A file the canvas takes and closes, read back by its name afterwards.
+struct PageFile {
+  std::string path;
+  std::FILE* file = nullptr;
+  PageFile() {
+    char name[] = "/tmp/korvid_dxf_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return;
+    path = name;
+    file = fdopen(fd, "wb");
+  }
+  ~PageFile() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  std::string Text() const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
 // Draws one page on a 100 x 50 mm sheet and gives the file's text.
 template <typename Draw>
 std::string page_of(Draw draw) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
+  PageFile out;
+  EXPECT_NE(out.file, nullptr);
   std::unique_ptr<FileCanvas> canvas = MakeDxfCanvas();
-  EXPECT_TRUE(canvas->OpenFile(file));
+  EXPECT_TRUE(canvas->OpenFile(out.file));
   PageSetup page;
   page.fontSize = 12;
   page.sheet.width = 100 * 72 / 25.4;
   page.sheet.height = 50 * 72 / 25.4;
   canvas->PageStart(page);
   draw(*canvas);
+  // The page's end closes its file.
   canvas->PageEnd();
-  std::rewind(file);
-  std::string text;
-  char chunk[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  std::rewind(file);
-  // The canvas closes the file it took.
-  canvas->CloseFile();
-  return text;
+  EXPECT_EQ(canvas->File(), nullptr);
+  return out.Text();
 }
 
 TEST(DxfCanvas, LineAtTrueSizeOnItsPensLayer) {
@@ -157,10 +177,10 @@ TEST(DxfCanvas, LabelIsTextWithItsSizeAngleAndCharacters) {
 }
 
 TEST(DxfCanvas, HandlesAreUniqueAndTheTurnedSheetPlacesThePage) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
+  PageFile out;
+  ASSERT_NE(out.file, nullptr);
   std::unique_ptr<FileCanvas> canvas = MakeDxfCanvas();
-  ASSERT_TRUE(canvas->OpenFile(file));
+  ASSERT_TRUE(canvas->OpenFile(out.file));
   PageSetup page;
   page.sheet.width = 100;
   page.sheet.height = 200;
@@ -174,12 +194,7 @@ TEST(DxfCanvas, HandlesAreUniqueAndTheTurnedSheetPlacesThePage) {
   canvas->Point(PathOp::kLineTo, 0, 72, 2);
   canvas->Stroke();
   canvas->PageEnd();
-  std::rewind(file);
-  std::string text;
-  char chunk[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  canvas->CloseFile();
+  const std::string text = out.Text();
   const auto entities = entities_of(text);
   ASSERT_EQ(entities.size(), 2u);
   // (72, 0) turned a quarter is (0, 72), then moved 100 pt right.
