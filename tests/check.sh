@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Debian packages the build and the tests need.
-KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base python3 time hershey-fonts-data"
+KORVID_PACKAGES="g++ cmake make libgtest-dev ghostscript ncompress groff-base python3 time hershey-fonts-data python3-ezdxf"
 # Packages of the cairo PDF/SVG/PNG backend; harmless while it is unused.
 KORVID_CAIRO_PACKAGES="libcairo2-dev libdeflate-dev pkg-config fonts-urw-base35 qpdf librsvg2-bin"
 

@@ -36,6 +36,10 @@ FIXTURES = {
     "empty.plt": b"",
     "fold/": None,
     "outdir/": None,
+    # Three pages: IN SP PA PD PG PD PG PD, 8 commands.
+    "three.plt": b"IN;SP1;PA0,0;PD100,100;PG;PD200,200;PG;PD300,300;",
+    # Pen 2 gets its colour from the file: IN PC SP PA PD, 5 commands.
+    "pc.plt": b"IN;PC2,0,0,255;SP2;PA0,0;PD300,300;",
 }
 
 PS, PDF, PNG, SVG = b"%!PS-Adobe", b"%PDF-", b"\x89PNG", b"<?xml"
@@ -58,6 +62,8 @@ ROWS = [
     ("help", ["--help"], None, 0,
      ["usage: korvid [options] input...", "...", "Options:",
       "  -p[NAME]*", "  -o NAME*", "  -e[NAME]*", "  -h[NAME]*", "  -P *", "  -SPAPER*", "  -rDPI*",
+      "  -RDEG*", "  -MWxH*", "  -N *", "  -WLIST*", "  -FLIST*", "  -B *", "  -X *", "  -nPAGES*",
+      "  -T *", "  -q *",
       "  -Cxx*", "  -Dname=value*", "  -Enumber*", "  -G *", "  -V *", "  --help*"],
      [], [], []),
     ("help wins over an input", ["--help", "a.plt"], None, 0, ["usage: *", "..."], [], [],
@@ -77,7 +83,7 @@ ROWS = [
     ("PS in capitals", ["-pout.PS", "cmd.hgl"], None, 0,
      [BANNER, "6 commands processed"], wrote("out.PS"), [("out.PS", PS)], ["cmd.ps"]),
     ("unknown extension", ["-pout.txt", "a.plt"], None, 1, [],
-     ["Ausgabe out.txt: unbekannte Endung (.ps .eps .pdf .svg .png)!"], [],
+     ["Ausgabe out.txt: unbekannte Endung (.ps .eps .pdf .svg .png .dxf)!"], [],
      ["out.txt", "a.ps"]),
     ("-p and a name", ["-p", "out.pdf", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("out.pdf"), [("out.pdf", PDF)], ["a.ps"]),
@@ -150,6 +156,118 @@ ROWS = [
     ("standard input twice", ["-", "-"], "a.plt", 1, [],
      ["Standardeingabe - nur als einzige Eingabe!"], [], ["-.ps"]),
 ]
+
+
+# The page and pen options: accepted values run, and every value that means
+# nothing is refused before anything is written, in one line.
+ROWS += [
+    ("pen options", ["-W0.5", "-W4=0.25", "-Fblack", "-F2=#c00000", "-B", "-X", "a.plt"],
+     None, 0, [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
+    ("sheet options", ["-N", "-R270", "-M200x150", "-Sa4", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
+    ("picture width only", ["-M180", "-pout.pdf", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("out.pdf"), [("out.pdf", PDF)], []),
+    ("quiet", ["-q", "a.plt"], None, 0, [], [], [("a.ps", PS)], []),
+    ("quiet command file", ["-q", "cmd.hgl"], None, 0, [], [], [("cmd.ps", PS)], []),
+    ("quiet run that fails says it", ["-q", "empty.plt"], None, 1, [],
+     [BANNER] + refusal_no_hpgl("empty.plt"), [], ["empty.ps"]),
+    ("pages 2 to 3 as SVG", ["-n2:3", "-pp%d.svg", "three.plt"], None, 0,
+     [BANNER, "8 commands processed"], wrote("p2.svg", "p3.svg"),
+     [("p2.svg", SVG), ("p3.svg", SVG)], ["p1.svg"]),
+    ("pages 2 on as EPS", ["-n2-", "-ep%d.eps", "three.plt"], None, 0,
+     [BANNER, "8 commands processed"], wrote("p2.eps", "p3.eps"),
+     [("p2.eps", b"%!PS-Adobe-2.0 EPSF"), ("p3.eps", b"%!PS-Adobe-2.0 EPSF")], ["p1.eps"]),
+    ("page 1 only as PNG", ["-n:1", "-pp%d.png", "three.plt"], None, 0,
+     [BANNER, "8 commands processed"], wrote("p1.png"), [("p1.png", PNG)],
+     ["p2.png", "p3.png"]),
+    ("pages beyond the last", ["-n4", "three.plt"], None, 1,
+     [BANNER, "8 commands processed"],
+     wrote("three.ps") + ["Seiten ab 4 verlangt, die Eingabe hat 3, keine geschrieben!"],
+     ["three.ps"], []),
+]
+for option, accepted in [
+        ("-W", "Stiftbreiten in mm von 0 bis 20*"),
+        ("-F", "Stiftfarben, alle Stifte (-Fblack)*"),
+        ("-R", "Drehung 0, 90, 180 oder 270 Grad (-R90)!"),
+        ("-M", "Bildgroesse in mm*"),
+        ("-n", "Seiten ab 1*")]:
+    for value in {"-W": ["", "x", "-1", "21", "1=", "256=0.3", "0.3,,", "1,5"],
+                  "-F": ["", "purple", "4=", "4=#12345", "4=gg0000", "300=red"],
+                  "-R": ["", "45", "-90", "360", "90x"],
+                  "-M": ["", "0x3", "x", "200x", "200x-1", "1e9", "axb", "40000"],
+                  "-n": ["", "0", "3:2", ":", "a", "2:x", "1:2:3"]}[option]:
+        ROWS.append(("refused %s%s" % (option, value), [option + value, "-pout.pdf", "a.plt"],
+                     None, 1, [], ["Option %s%s: %s" % (option, value, accepted)], [],
+                     ["out.pdf", "a.ps"]))
+for flag in ["-B", "-X", "-N", "-T", "-q"]:
+    ROWS.append(("refused %sx" % flag, [flag + "x", "a.plt"], None, 1, [],
+                 ["Option %sx: ohne Wert (%s)!" % (flag, flag)], [], ["a.ps"]))
+
+
+def controls_content(korvid, failures, cairo):
+    """What the page and pen options change on the page: the PostScript's
+    pen colours and widths, the PDF's page sizes, the SVG's paper."""
+    work = tempfile.mkdtemp(prefix="korvid_controls_")
+    try:
+        make_fixtures(work)
+
+        def run(args, output):
+            subprocess.run([korvid, "-q"] + args, cwd=work, check=True, timeout=60)
+            with open(os.path.join(work, output), "rb") as f:
+                return f.read()
+
+        # (arguments, output, texts it must hold, texts it must not)
+        cases = [
+            # The file's PC stands over -F unless -X says otherwise; -B over all.
+            (["pc.plt"], "pc.ps", [b"0.000 0.000 1.000 setrgbcolor 1.00 setlinewidth"], []),
+            (["-F2=00ff00", "pc.plt"], "pc.ps",
+             [b"0.000 0.000 1.000 setrgbcolor"], [b"0.000 1.000 0.000 setrgbcolor"]),
+            (["-X", "-F2=00ff00", "-W2=0.7", "pc.plt"], "pc.ps",
+             # 0.7 mm at 0.3527 mm a point
+             [b"0.000 1.000 0.000 setrgbcolor 1.98 setlinewidth"], [b"0.000 0.000 1.000"]),
+            (["-B", "pc.plt"], "pc.ps", [b"0.000 0.000 0.000 setrgbcolor"],
+             [b"0.000 0.000 1.000"]),
+            # Where the file sets no colour, -F gives it; pen 2 is red without.
+            (["-F2=00ff00", "b.plt"], "b.ps", [b"0.000 1.000 0.000 setrgbcolor"], []),
+            (["b.plt"], "b.ps", [b"1.000 0.000 0.000 setrgbcolor"], []),
+            # Command files keep their pens.
+            (["-Fgreen", "-B", "-X", "-W3", "cmd.hgl"], "cmd.ps", [], [b"0.600 0.000"]),
+            # Turned sheets and named papers, exact to the point.
+            (["-R90", "-Sa4", "three.plt"], "three.ps",
+             [b"<< /PageSize [595.28 841.89] >> setpagedevice", b"\n90 rotate\n"], []),
+            (["-Sletter", "three.plt"], "three.ps",
+             [b"<< /PageSize [612.00 792.00] >> setpagedevice"], [b" rotate\n"]),
+        ]
+        if cairo:
+            cases += [
+                (["-Sa4", "-pa4.pdf", "a.plt"], "a4.pdf", [b"/MediaBox [0 0 595.276 841.89]"], []),
+                (["-Slegal", "-plegal.pdf", "a.plt"], "legal.pdf", [b"/MediaBox [0 0 612 1008]"],
+                 []),
+                # b.plt's ink is 300 x 300 units (21.26 pt) with 5 mm about it: 49.61 pt
+                # square; fitted into 100 mm (283.46 pt) wide.
+                (["-M100", "-pbox.pdf", "b.plt"], "box.pdf", [b"/MediaBox [0 0 283.465 283.465]"],
+                 []),
+                (["-n2:3", "-ppages.pdf", "three.plt"], "pages.pdf", [b"/Count 2"], []),
+                (["-pwhite.svg", "b.plt"], "white.svg",
+                 [b'<rect x="0" y="0" width="50.613" height="50.613" fill="#fff"/>'], []),
+                (["-T", "-pclear.svg", "b.plt"], "clear.svg", [], [b"<rect"]),
+            ]
+        for args, output, must, must_not in cases:
+            page = run(args, output)
+            for text in must:
+                if text not in page:
+                    failures.append("FAIL: korvid %s: %s lacks %r" % (" ".join(args), output, text))
+            for text in must_not:
+                if text in page:
+                    failures.append("FAIL: korvid %s: %s holds %r" % (" ".join(args), output, text))
+            # Ghostscript accepts every PostScript page.
+            if output.endswith(".ps") and shutil.which("gs"):
+                gs = subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
+                                     os.path.join(work, output)], capture_output=True, timeout=60)
+                if gs.returncode != 0:
+                    failures.append("FAIL: korvid %s: Ghostscript refuses %s" % (" ".join(args), output))
+    finally:
+        shutil.rmtree(work)
 
 
 def make_fixtures(work):
@@ -282,6 +400,7 @@ def main():
     for row in rows:
         run_row(korvid, row, failures)
     pipes_and_copy(korvid, failures, cairo and shutil.which("qpdf") is not None)
+    controls_content(korvid, failures, cairo)
     for failure in failures:
         print(failure)
     if failures:

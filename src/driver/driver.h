@@ -64,6 +64,7 @@ struct RunSettings {
   bool forcePlot = false;         ///< -P: the input is a plot file, read under its own name
   bool help = false;              ///< --help
   bool version = false;           ///< --version, -V
+  bool quiet = false;             ///< -q: the console says only a failed run
   std::string refusal;            ///< why the command line cannot run, or empty
 };
 

@@ -132,7 +132,8 @@ TEST(PlotSheet, NamedPaperFitsOrHoldsTheDrawing) {
   // An A0-sized frame: 46000 x 33000 pu plus pen and margins.
   const char* a0 = "IN;SP1;PW0.5;PU0,0;PD46000,0,46000,33000,0,33000,0,0;";
   const double w = 46000 * kPt + kAround, h = 33000 * kPt + kAround;
-  const double a4Short = 210 / 0.3527, a4Long = 297 / 0.3527;
+  // Papers are exact to the point: 72 points to the inch.
+  const double a4Short = 210 * 72 / 25.4, a4Long = 297 * 72 / 25.4;
   struct PaperCase {
     const char* option;
     double width, height, scale;

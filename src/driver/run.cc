@@ -1,5 +1,6 @@
 // The program run: options, names, outputs, reading the input, final report.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "context/console.h"
 #include "context/file_ptr.h"
 #include "driver/driver.h"
+#include "driver/options.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ std::string extension_of(std::string name) {
 // or ".hgl" (an HP-GL copy); empty when none.
 std::string output_kind(const std::string& ext) {
   const std::string e = lower(ext);
-  for (const char* kind : {".eps", ".hgl", ".pdf", ".svg", ".png"})
+  for (const char* kind : {".eps", ".hgl", ".pdf", ".svg", ".png", ".dxf"})
     if (e.compare(0, 4, kind) == 0) return kind;
   if (e.compare(0, 3, ".ps") == 0) return ".ps";
   return "";
@@ -107,7 +109,7 @@ std::string output_kind(const std::string& ext) {
 bool looks_like_output(const char* arg) {
   if (arg[0] == '-' || arg[0] == '\0') return false;
   const std::string e = lower(extension_of(arg));
-  return e == ".ps" || e == ".eps" || e == ".pdf" || e == ".svg" || e == ".png";
+  return e == ".ps" || e == ".eps" || e == ".pdf" || e == ".svg" || e == ".png" || e == ".dxf";
 }
 
 // Extensions that plot files carry: a missing input of such a name is
@@ -125,6 +127,16 @@ bool plot_file_extension(const std::string& ext) {
 // `loud`. Arguments are taken left to right; the last output name wins.
 void parse_command_line(int argc, char** argv, RunSettings& settings, RunContext* ctx,
                       bool loud) {
+  // The options of plot files' pages and pens: a value that means nothing
+  // refuses the command line, its first such value named.
+  PenControls pens;
+  PaperChoice shape;
+  PageRange pages;
+  bool ignorePs = false, transparent = false;
+  auto refuse = [&settings](bool ok, const std::string& why) {
+    if (!ok && settings.refusal.empty()) settings.refusal = why + "\n";
+  };
+  std::string why;
   auto set_output = [&settings](const char* name, const char* ext) {
     settings.outputName = name;
     settings.defaultExt = ext;
@@ -214,9 +226,45 @@ void parse_command_line(int argc, char** argv, RunSettings& settings, RunContext
       case 'V':
         settings.version = true;
         break;
+      case 'W':
+        refuse(ParsePenWidths(value, pens, why), why);
+        break;
+      case 'F':
+        refuse(ParsePenColours(value, pens, why), why);
+        break;
+      case 'B':
+      case 'X':
+      case 'N':
+      case 'q':
+      case 'T':
+        refuse(*value == '\0', std::string("Option ") + arg + ": ohne Wert (-" + arg[1] + ")!");
+        if (arg[1] == 'B') pens.black = true;
+        if (arg[1] == 'X') pens.override = true;
+        if (arg[1] == 'N') ignorePs = true;
+        if (arg[1] == 'q') settings.quiet = true;
+        if (arg[1] == 'T') transparent = true;
+        break;
+      case 'R':
+        refuse(ParseTurn(value, shape.turn, why), why);
+        break;
+      case 'M':
+        refuse(ParsePictureSize(value, shape, why), why);
+        break;
+      case 'n':
+        refuse(ParsePageRange(value, pages, why), why);
+        break;
       default:
         break;  // other options are ignored without a message
     }
+  }
+  if (ctx != nullptr) {
+    ctx->plot.penControls = pens;
+    ctx->plot.paper.turn = shape.turn;
+    ctx->plot.paper.boxWidth = shape.boxWidth;
+    ctx->plot.paper.boxHeight = shape.boxHeight;
+    ctx->plot.pages = pages;
+    ctx->plot.ignorePs = ignorePs;
+    ctx->plot.svgTransparent = transparent;
   }
 }
 
@@ -226,13 +274,23 @@ struct HelpRow {
   const char* text;
 };
 constexpr HelpRow kHelpRows[] = {
-    {"-p[NAME]", "output NAME, its extension the kind: .ps (default), .pdf, .svg, .png, .eps"},
+    {"-p[NAME]", "output NAME, its extension the kind: .ps (default), .pdf, .svg, .png, .eps, .dxf"},
     {"-o NAME", "the same as -pNAME (also --output=NAME)"},
     {"-e[NAME]", "EPS output, one file per page; NAME may hold %d for the page number"},
     {"-h[NAME]", "also write an HP-GL copy (hplog.hgl without NAME)"},
     {"-P", "read the input as a plot file, under its own name"},
     {"-SPAPER", "plot files: every page on that paper, fitted (-Sa4, -Sa3,landscape) or 1:1 (-Sa4,1:1)"},
     {"-rDPI", "resolution of PNG pages, 10 to 1200 dots per inch (150)"},
+    {"-RDEG", "plot files: the drawing turned by 90, 180 or 270 degrees counterclockwise"},
+    {"-MWxH", "plot files: the picture fitted into W x H mm, aspect kept (-M200x150, -M180)"},
+    {"-N", "plot files: the sheet from the ink, whatever size PS gives"},
+    {"-WLIST", "plot files: pen widths in mm, all (-W0.35) or per pen (-W1=0.5,4=0.25)"},
+    {"-FLIST", "plot files: pen colours, all (-Fblack) or per pen (-F4=black,2=#c00000)"},
+    {"-B", "plot files: every pen black"},
+    {"-X", "plot files: -W and -F override the file's PW and PC (else: where it sets none)"},
+    {"-nPAGES", "only these pages: -n2, -n2:3, -n2: (to the end), -n:3"},
+    {"-T", "SVG pages transparent (without it: on white paper)"},
+    {"-q", "quiet: nothing on the console unless the run fails"},
     {"-Cxx", "debug bits, hexadecimal (1 trace, 2 definitions, 4 macro table)"},
     {"-Dname=value", "define a macro before the input is read"},
     {"-Enumber", "default tolerance of GL (0.001)"},
@@ -245,7 +303,7 @@ void print_help() {
   std::printf(
       "usage: korvid [options] input...\n"
       "Converts HP-GL command files (.hgl) and plot files (HP-GL, HP-GL/2) into\n"
-      "PostScript, EPS, PDF, SVG or PNG. Input \"-\" is standard input (a plot file);\n"
+      "PostScript, EPS, PDF, SVG, PNG or DXF. Input \"-\" is standard input (a plot file);\n"
       "output \"-\" is standard output (-p- PostScript, -p-.pdf PDF). Several inputs\n"
       "are converted in turn; then -p may name a folder or an extension only\n"
       "(-pout/, -p.pdf), and -h is refused. Values follow their letter: -pplot.pdf.\n"
@@ -253,6 +311,46 @@ void print_help() {
   for (const HelpRow& row : kHelpRows) std::printf("  %-14s %s\n", row.option, row.text);
   std::fflush(stdout);
 }
+
+// The console of a quiet run: standard output and standard error go into
+// a memory file for the run; End shows it on standard error when asked.
+class QuietConsole {
+ public:
+  ~QuietConsole() { End(false); }
+  bool Begin() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    fd_ = static_cast<int>(syscall(SYS_memfd_create, "korvid-console", 0));
+    out_ = dup(STDOUT_FILENO);
+    err_ = dup(STDERR_FILENO);
+    if (fd_ < 0 || out_ < 0 || err_ < 0 || dup2(fd_, STDOUT_FILENO) < 0 ||
+        dup2(fd_, STDERR_FILENO) < 0) {
+      End(false);
+      return false;
+    }
+    return true;
+  }
+  void End(bool show) {
+    if (out_ < 0 && err_ < 0 && fd_ < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (out_ >= 0) dup2(out_, STDOUT_FILENO);
+    if (err_ >= 0) dup2(err_, STDERR_FILENO);
+    if (show && fd_ >= 0 && lseek(fd_, 0, SEEK_SET) == 0) {
+      char chunk[1 << 14];
+      ssize_t n = 0;
+      while ((n = read(fd_, chunk, sizeof chunk)) > 0)
+        if (write(STDERR_FILENO, chunk, static_cast<std::size_t>(n)) != n) break;
+    }
+    for (int* fd : {&fd_, &out_, &err_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1, out_ = -1, err_ = -1;
+};
 
 // Everything between the banner and the final report for one input; returns
 // the exit status. `loud`: the options' own messages are printed (once per
@@ -392,6 +490,12 @@ int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdou
     struct stat st {};
     if (stat(name.c_str(), &st) == 0) note("Geschrieben: %s\n", name.c_str());
   }
+  const PageRange& pages = ctx.plot.pages;
+  if (status == 0 && !pages.All() && pages.first > ctx.plot.pageNo) {
+    note("Seiten ab %d verlangt, die Eingabe hat %d, keine geschrieben!\n", pages.first,
+         ctx.plot.pageNo);
+    status = 1;
+  }
   if (ctx.plot.stdoutRefused > 0) {
     note("Standardausgabe: nur die erste Seite, %d weitere nicht geschrieben!\n",
          ctx.plot.stdoutRefused);
@@ -407,7 +511,7 @@ std::string refusal(const RunSettings& settings) {
   SplitPath(name, dir, base, ext);
   if (!ext.empty() && output_kind(ext).empty())
     return "Ausgabe " + settings.outputName +
-           ": unbekannte Endung (.ps .eps .pdf .svg .png)!\n";
+           ": unbekannte Endung (.ps .eps .pdf .svg .png .dxf)!\n";
   if (settings.inputNames.size() > 1) {
     if (!base.empty())
       return "Ausgabe " + settings.outputName +
@@ -563,6 +667,14 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     }
   }
 
+  // Quiet: what the run says is kept aside and shown (on standard error)
+  // only when it fails.
+  QuietConsole quiet;
+  if (settings.quiet && !quiet.Begin()) {
+    note("Option -q: Konsole nicht umlenkbar!\n");
+    return 1;
+  }
+
   ArrSetMessageSink(show_library_message);
   NumText banner;
   ShowMsg("%s", banner.Add("Korvid Vers. ").Fixed(kVersion, 2).Add('\n').c_str());
@@ -585,6 +697,7 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     if (!run_ctx.plot.stdoutName.empty() && run_ctx.plot.stdoutFd < 0) documentFd = -1;
   }
 
+  quiet.End(status != 0);
   if (savedStdout >= 0) {
     std::fflush(stdout);
     dup2(savedStdout, STDOUT_FILENO);

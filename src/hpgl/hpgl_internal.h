@@ -218,6 +218,9 @@ void PlotPenUp(PlotState& ps, FloatPairSource& pairs);
 
 /// Gives `pen` its default colour: the 16-pen table, black for pens 16 to 255.
 void PlotDefaultColour(PlotState& ps, int pen);
+/// Gives every pen `width` (mm), or the user's width where a plot file's
+/// run names one (-W).
+void PlotDefaultWidths(PlotState& ps, float width);
 
 /// Begins the page: runs IN when none has run for this file, writes the
 /// document or EPS header and the page setup. Call when `outState` < 3.
@@ -235,11 +238,26 @@ inline PlotCanvas& OutputCanvas(PlotState& ps) {
   return *ps.psCanvas;
 }
 
-/// The canvas handlers draw on: pages with sheets of their own go through
+/// The canvas of the document: pages with sheets of their own go through
 /// the sheet canvas.
-inline PlotCanvas& Canvas(PlotState& ps) {
+inline PlotCanvas& DocumentCanvas(PlotState& ps) {
   if (ps.dialect->ownSheets) return ps.sheetCanvas;
   return OutputCanvas(ps);
+}
+
+/// The canvas handlers draw on: the document's, or nothing for a page the
+/// run leaves out.
+inline PlotCanvas& Canvas(PlotState& ps) {
+  if (!ps.pages.Wants(ps.pageNo + 1)) return *ps.nullCanvas;
+  return DocumentCanvas(ps);
+}
+
+/// Pages written before the page `pageNo` + 1.
+inline int PagesWrittenBefore(const PlotState& ps) {
+  if (ps.pages.All()) return ps.pageNo;
+  int last = ps.pageNo;
+  if (ps.pages.last != 0 && ps.pages.last < last) last = ps.pages.last;
+  return last >= ps.pages.first ? last - ps.pages.first + 1 : 0;
 }
 
 template <char A, char B>

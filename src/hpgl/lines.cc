@@ -53,11 +53,11 @@ void HpglWU(PlotState& ps, const char* text) {
   if (unit != 0 && unit != 1) return;
   ps.geom.widthUnit = unit;
   const float width = unit == 1 ? GeomWidthMm(ps, 0.1f) : 0.3527f;
-  std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), width);
+  PlotDefaultWidths(ps, width);
   ps.geom.penWidthSet = true;
   if (ps.outState < kOutPageOpen) return;
   stroke_open_path(ps);
-  Canvas(ps).LineWidth(width * kPtPerMm);
+  Canvas(ps).LineWidth(ps.penWidth[ps.pen] * kPtPerMm);
 }
 
 // User line type: index 1 to 8 (sign ignored), then dash, gap, dash, ... in

@@ -45,7 +45,7 @@ void HpglIN(PlotState& ps, const char* text) {
   ps.originX = ps.originY = 0;
   ps.userX = ps.userY = 0;
   ps.polyCount = 0;
-  for (int n = 0; n < kPenCount; ++n) ps.penWidth[n] = 0.3527f;
+  PlotDefaultWidths(ps, 0.3527f);
   for (int n = 0; n < 16; ++n) PlotDefaultColour(ps, n);
   ps.charW = 0.285f;
   ps.charH = 0.375f;

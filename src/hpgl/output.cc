@@ -46,7 +46,7 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
   page.inText = ps.inText;
   page.lengthPt = static_cast<float>(ps.plLength * kPtPerPu);
   page.widthPt = static_cast<float>(ps.plWidth * kPtPerPu);
-  page.pageNo = ps.pageNo;
+  page.pageNo = PagesWrittenBefore(ps);
   page.fontSize = ps.fontSize;
   // PDF, SVG and PNG pages hold a plot area too large for A4 whole and at
   // scale; command files' PostScript keeps its A4 sheet. Plot files' pages
@@ -62,7 +62,7 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
 // that fits its ink, drawn on the output in use.
 void arrange_sheet(PlotState& ps) {
   if (!ps.dialect->ownSheets) return;
-  const bool given = ps.geom.sizeGiven || !ps.sheetFromInk;
+  const bool given = (ps.geom.sizeGiven && !ps.ignorePs) || !ps.sheetFromInk;
   Extent sheet;
   sheet.Add(0, 0);
   sheet.Add(ps.plLength * kPtPerPu, ps.plWidth * kPtPerPu);
@@ -73,7 +73,9 @@ void write_header(PlotState& ps, bool eps) {
   char date[32];
   creation_date(ps, date, sizeof date);
   arrange_sheet(ps);
-  Canvas(ps).DocumentStart(page_setup(ps, eps, date));
+  // A document's header is written whichever pages it holds; an EPS file
+  // is a page of its own.
+  (eps ? Canvas(ps) : DocumentCanvas(ps)).DocumentStart(page_setup(ps, eps, date));
 }
 
 // A page's remark of its output (a lower PNG resolution, PDF units) goes
@@ -295,9 +297,12 @@ int OpenOutput(PlotState& ps, const char* name) {
     char first[kWorkNameMax];
     bool named = FormatEpsName(work, ps.pageNo + 1, first, sizeof first);
     finish_previous();
-    if (named) open_stream(ps, first, ps.psOut, ps.psBuffer);
+    // A page the run leaves out gets no file; the first page written opens
+    // its own.
+    const bool wanted = ps.pages.Wants(ps.pageNo + 1);
+    if (named && wanted) open_stream(ps, first, ps.psOut, ps.psBuffer);
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
-    if (ps.psOut == nullptr) return -1;
+    if (ps.psOut == nullptr && (wanted || !named)) return -1;
   } else if (std::strncmp(kindOf, ".ps", 3) == 0) {
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
@@ -309,10 +314,13 @@ int OpenOutput(PlotState& ps, const char* name) {
     close_stream(ps.copyOut, ps.copyBuffer);
     open_stream(ps, ps.copyName, ps.copyOut, ps.copyBuffer);
     return keep_progress(ps.copyOut == nullptr ? -1 : 0);
-  } else if (FileKindOf(kindOf, kind)) {
+  } else if (FileKindOf(kindOf, kind) && (kind != FileKind::kDxf || !ps.kindExt.empty())) {
+    // DXF is the command line's choice only: OF's names keep their kinds.
     // PDF, SVG and PNG run through the page flow of a PostScript document;
     // SVG and PNG pages each get a file named like EPS pages.
-    std::unique_ptr<FileCanvas> canvas = MakeFileCanvas(kind, ps.pngDpi);
+    std::unique_ptr<FileCanvas> canvas =
+        kind == FileKind::kDxf ? MakeDxfCanvas() : MakeFileCanvas(kind, ps.pngDpi);
+    if (canvas != nullptr) canvas->SetSvgPaper(!ps.svgTransparent);
     if (canvas == nullptr) {
       if (ps.consoleOut != nullptr) {
         std::fprintf(ps.consoleOut, "%s: %s\n", work, kFileCanvasMissing);
@@ -327,8 +335,10 @@ int OpenOutput(PlotState& ps, const char* name) {
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
     if (!named) return -1;
-    std::FILE* file = open_output_file(ps, canvas->PagePerFile() ? first : work);
-    if (!canvas->OpenFile(file)) return -1;
+    if (!canvas->PagePerFile() || ps.pages.Wants(ps.pageNo + 1)) {
+      std::FILE* file = open_output_file(ps, canvas->PagePerFile() ? first : work);
+      if (!canvas->OpenFile(file)) return -1;
+    }
     ps.fileCanvas = std::move(canvas);
   } else {
     return keep_progress(0);
@@ -340,7 +350,14 @@ int OpenOutput(PlotState& ps, const char* name) {
 void BeginPage(PlotState& ps) {
   if (ps.outState < kOutInitialised) HpglIN(ps, "");
 
+  const bool wanted = ps.pages.Wants(ps.pageNo + 1);
   if (ps.epsMode) {
+    // A page left out gets no file.
+    if (ps.psOut == nullptr && !wanted) {
+      ps.outState = kOutPageOpen;
+      GeomPageStart(ps);
+      return;
+    }
     if (ps.psOut == nullptr) {
       ps.outState = kOutOpened;
       char name[kWorkNameMax];
@@ -368,7 +385,7 @@ void BeginPage(PlotState& ps) {
   // SVG and PNG pages each have a file; one that cannot be opened leaves its
   // page drawn into nothing, and the next page tries its own file again.
   FileCanvas* canvas = ps.fileCanvas.get();
-  if (canvas != nullptr && canvas->PagePerFile() && canvas->File() == nullptr) {
+  if (wanted && canvas != nullptr && canvas->PagePerFile() && canvas->File() == nullptr) {
     char name[kWorkNameMax];
     if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
       (void)canvas->OpenFile(open_output_file(ps, name));
@@ -405,7 +422,7 @@ void HpglPG(PlotState& ps, const char* text) {
     ps.pathState = 0;
   }
   if (ps.epsMode) {
-    end_eps_page(ps);
+    if (ps.pages.Wants(ps.pageNo + 1)) end_eps_page(ps);
     say_notice(ps, ps.pageNo + 1);
     close_stream(ps.psOut, ps.psBuffer);
   } else {
@@ -433,10 +450,10 @@ void FinishPlot(PlotState& ps) {
       } catch (const RunExit&) {
       }
     }
-    Canvas(ps).DocumentEnd(ps.pageNo);
+    DocumentCanvas(ps).DocumentEnd(PagesWrittenBefore(ps));
   }
   if (ps.epsMode && ps.outState == kOutPageOpen) {
-    end_eps_page(ps);
+    if (ps.pages.Wants(ps.pageNo + 1)) end_eps_page(ps);
     say_notice(ps, ps.pageNo + 1);
     say_failure(ps, ps.pageNo + 1);
   }

@@ -44,17 +44,54 @@ void stroke_for_pen_change(PlotState& ps) {
   }
 }
 
+// The user's pens hold for plot files only: command files keep theirs.
+bool pen_controls_apply(const PlotState& ps) { return ps.dialect->ownSheets; }
+
+// The user's colour of a pen in place of `rgb`, if there is one; black for
+// every pen but pen 0 under -B.
+void user_colour(const PlotState& ps, int pen, float rgb[3]) {
+  if (!pen_controls_apply(ps)) return;
+  const PenControls& user = ps.penControls;
+  if (user.hasColour[pen]) std::copy(user.colour[pen].begin(), user.colour[pen].end(), rgb);
+  if (user.black && pen != 0) std::fill(rgb, rgb + 3, 0.0f);
+}
+
+// What the file set, with the user's pens over it where they override it
+// (-X), and black under -B whatever the file said.
+void user_colour_over_file(PlotState& ps, int pen) {
+  if (!valid_pen(pen) || !pen_controls_apply(ps)) return;
+  const PenControls& user = ps.penControls;
+  float* rgb = ps.penColour[pen];
+  if (user.override && user.hasColour[pen])
+    std::copy(user.colour[pen].begin(), user.colour[pen].end(), rgb);
+  if (user.black && pen != 0) std::fill(rgb, rgb + 3, 0.0f);
+}
+
+void user_widths_over_file(PlotState& ps) {
+  if (!pen_controls_apply(ps) || !ps.penControls.override) return;
+  for (int n = 0; n < kPenCount; ++n)
+    if (ps.penControls.width[n] >= 0) ps.penWidth[n] = ps.penControls.width[n];
+}
+
 }  // namespace
 
 void PlotDefaultColour(PlotState& ps, int pen) {
   if (!valid_pen(pen)) return;
   if (ps.dialect->plotterPalette) {
     GeomPlotterColour(pen, ps.penColour[pen]);
-    return;
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      ps.penColour[pen][c] = (pen < 16) ? kDefaultColours[pen][c] : 0.0f;
+    }
   }
-  for (int c = 0; c < 3; ++c) {
-    ps.penColour[pen][c] = (pen < 16) ? kDefaultColours[pen][c] : 0.0f;
-  }
+  user_colour(ps, pen, ps.penColour[pen]);
+}
+
+void PlotDefaultWidths(PlotState& ps, float width) {
+  std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), width);
+  if (!pen_controls_apply(ps)) return;
+  for (int n = 0; n < kPenCount; ++n)
+    if (ps.penControls.width[n] >= 0) ps.penWidth[n] = ps.penControls.width[n];
 }
 
 // Select pen: writes its colour and width; numbers out of range select pen 0.
@@ -73,22 +110,24 @@ void HpglSP(PlotState& ps, const char* text) {
 
 // Pen width in mm: all pens, or one pen; only the selected pen's width is
 // written.
-void HpglPW(PlotState& ps, const char* text) {
-  HandlerFrame frame(ps, "PW", text);
-  stroke_for_pen_change(ps);
-  ps.geom.penWidthSet = true;
-  ItemReader items(frame.text());
+namespace {
+
+void set_pen_width(PlotState& ps, const char* text) {
+  ItemReader items(text);
   float w = 0;
   if (!items.ReadFloat(w)) {
     if (ps.geom.widthUnit == 1) {
       // Relative widths default to 0.1 % of the P1-P2 diagonal.
       const float relative = GeomWidthMm(ps, 0.1f);
-      std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), relative);
-      Canvas(ps).LineWidth(relative * kPtPerMm);
+      PlotDefaultWidths(ps, relative);
+      Canvas(ps).LineWidth(ps.penWidth[ps.pen] * kPtPerMm);
       return;
     }
-    std::fill(std::begin(ps.penWidth), std::end(ps.penWidth), 0.3527f);
-    Canvas(ps).LineWidthDefault();
+    PlotDefaultWidths(ps, 0.3527f);
+    if (ps.penWidth[ps.pen] == 0.3527f)
+      Canvas(ps).LineWidthDefault();
+    else
+      Canvas(ps).LineWidth(ps.penWidth[ps.pen] * kPtPerMm);
     return;
   }
   if (w < 0) w = 0;
@@ -103,6 +142,20 @@ void HpglPW(PlotState& ps, const char* text) {
   if (!valid_pen(n)) return;
   ps.penWidth[n] = w;
   if (n == ps.pen) Canvas(ps).LineWidth(wpt);
+}
+
+}  // namespace
+
+void HpglPW(PlotState& ps, const char* text) {
+  HandlerFrame frame(ps, "PW", text);
+  stroke_for_pen_change(ps);
+  ps.geom.penWidthSet = true;
+  const float before = ps.penWidth[ps.pen];
+  set_pen_width(ps, frame.text());
+  // The user's widths stand over the file's where they override them.
+  if (!pen_controls_apply(ps) || !ps.penControls.override) return;
+  user_widths_over_file(ps);
+  if (ps.penWidth[ps.pen] != before) Canvas(ps).LineWidth(ps.penWidth[ps.pen] * kPtPerMm);
 }
 
 // Pen colour: red, green, blue in the CR range, stored in percent. In
@@ -144,6 +197,7 @@ void HpglPC(PlotState& ps, const char* text) {
   float before[3];
   std::copy(std::begin(ps.penColour[ps.pen]), std::end(ps.penColour[ps.pen]), before);
   set_pen_colour(ps, frame.text());
+  for (int pen = 0; pen < kPenCount; ++pen) user_colour_over_file(ps, pen);
   if (!ps.dialect->penColourAtOnce) return;
   const float* rgb = ps.penColour[ps.pen];
   if (std::equal(rgb, rgb + 3, before)) return;

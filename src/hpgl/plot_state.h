@@ -12,6 +12,7 @@
 #include "context/run_context.h"
 #include "hpgl/dialect.h"
 #include "hpgl/geom_state.h"
+#include "render/dxf_canvas.h"
 #include "render/file_canvas.h"
 #include "render/page_units.h"
 #include "render/plot_canvas.h"
@@ -75,6 +76,33 @@ constexpr FontDef kInitialFonts[kFontCount] = {
     {341, 1, 0, 12, 0, 0, 4, "Helvetica"},
 };
 
+/// The user's pens for plot files (options -W, -F, -B, -X): a width or a
+/// colour for a pen stands where the file sets none, or over the file's PW
+/// and PC when `override` is set; `black` draws every pen but pen 0 black.
+/// Command files never use them.
+struct PenControls {
+  std::array<float, kPenCount> width{};  ///< mm; below 0: the file's own
+  std::array<std::array<float, 3>, kPenCount> colour{};  ///< red, green, blue in %
+  std::array<bool, kPenCount> hasColour{};
+  bool black = false;
+  bool override = false;
+  PenControls() { width.fill(-1); }
+  bool Any() const {
+    if (black) return true;
+    for (int n = 0; n < kPenCount; ++n)
+      if (width[n] >= 0 || hasColour[n]) return true;
+    return false;
+  }
+};
+
+/// The pages a run writes (option -n): first to last, counted from 1.
+struct PageRange {
+  int first = 1;
+  int last = 0;  ///< 0: to the end
+  bool Wants(int page) const { return page >= first && (last == 0 || page <= last); }
+  bool All() const { return first <= 1 && last == 0; }
+};
+
 /// The one interpreter state of a run. Values before the first IN are the
 /// initialisers below; IN resets the members its handler names.
 struct PlotState {
@@ -104,8 +132,19 @@ struct PlotState {
   /// Plot files draw through this one: it puts each page on its sheet and
   /// hands it on to the canvas above.
   SheetCanvas sheetCanvas;
-  /// The sheet the user chose for plot files' pages (option -S).
+  /// The sheet the user chose for plot files' pages (options -S, -R, -M).
   PaperChoice paper;
+  /// Plot files: the sheet comes from the ink even where PS gives one
+  /// (option -N).
+  bool ignorePs = false;
+  /// The user's pens for plot files.
+  PenControls penControls;
+  /// SVG pages without their white paper (option -T).
+  bool svgTransparent = false;
+  /// The pages written; the others are read and drawn into nothing.
+  PageRange pages;
+  /// Draws nothing: pages outside `pages` go here.
+  std::unique_ptr<PlotCanvas> nullCanvas = MakeNullCanvas();
   /// A plot file's page without a PS gets a sheet that fits its ink; when
   /// unset, the plot area is its sheet and the page is written as it is
   /// drawn (the unit tests read pages in progress).

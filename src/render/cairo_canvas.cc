@@ -449,6 +449,7 @@ class CairoCanvas final : public FileCanvas {
     if (page.sheet.Given()) {
       cairo_translate(cr_, AsWritten(page.sheet.originX, 2), AsWritten(page.sheet.originY, 2));
       cairo_scale(cr_, page.sheet.scale, page.sheet.scale);
+      if (page.sheet.turn != 0) cairo_rotate(cr_, page.sheet.turn * M_PI / 180);
     } else if (page.ownSize) {
       // The plot area is the sheet.
     } else if (upright_) {

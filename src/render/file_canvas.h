@@ -16,6 +16,7 @@ enum class FileKind {
   kPdf,  ///< one document, one page per page
   kSvg,  ///< one file per page
   kPng,  ///< one file per page, 150 dpi unless chosen, white background
+  kDxf,  ///< one DXF drawing per page (dxf_canvas.h), without cairo too
 };
 
 /// PNG resolutions in dots per inch: the default and the range a run may
@@ -48,10 +49,13 @@ class FileCanvas : public PlotCanvas {
   /// Why the file last closed or the page last ended is not whole (a write
   /// that failed, a page that could not be kept), once; empty when it is.
   virtual std::string TakeFailure() { return {}; }
+  /// SVG pages: a white sheet drawn first under the drawing (the default),
+  /// or none (a transparent page).
+  virtual void SetSvgPaper(bool /*white*/) {}
 };
 
 /// The kind drawn for an output name's extension, by its first four
-/// characters (".pdf", ".svg", ".png"); false for any other extension.
+/// characters (".pdf", ".svg", ".png", ".dxf"); false for any other extension.
 [[nodiscard]] bool FileKindOf(const char* ext, FileKind& kind);
 
 /// Why MakeFileCanvas gives nothing in this build: the console's words.

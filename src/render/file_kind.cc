@@ -8,6 +8,7 @@ bool FileKindOf(const char* ext, FileKind& kind) {
   if (std::strncmp(ext, ".pdf", 4) == 0) kind = FileKind::kPdf;
   else if (std::strncmp(ext, ".svg", 4) == 0) kind = FileKind::kSvg;
   else if (std::strncmp(ext, ".png", 4) == 0) kind = FileKind::kPng;
+  else if (std::strncmp(ext, ".dxf", 4) == 0) kind = FileKind::kDxf;
   else return false;
   return true;
 }

@@ -238,9 +238,19 @@ class PdfCanvas final : public FileCanvas {
         put_number(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
         c += " re W n\n";
       }
-      put_number(c, sheet.scale, 10);
-      c += " 0 0 ";
-      put_number(c, sheet.scale, 10);
+      // The drawing's turn, in whole quarters: the matrix's entries are the
+      // scale, its negative or 0.
+      double a = sheet.scale, b = 0;
+      if (sheet.turn == 90) a = 0, b = sheet.scale;
+      if (sheet.turn == 180) a = -sheet.scale;
+      if (sheet.turn == 270) a = 0, b = -sheet.scale;
+      put_number(c, a, 10);
+      c += ' ';
+      put_number(c, b, 10);
+      c += ' ';
+      put_number(c, b == 0 ? 0.0 : -b, 10);
+      c += ' ';
+      put_number(c, a, 10);
       c += ' ';
       put_number(c, AsWritten(sheet.originX, 2), 2);
       c += ' ';

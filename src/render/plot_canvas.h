@@ -159,4 +159,7 @@ class PlotCanvas {
 /// the moment; nothing while it is null.
 std::unique_ptr<PlotCanvas> MakePsCanvas(std::FILE* const* out);
 
+/// A canvas that draws nothing (null_canvas.cc).
+std::unique_ptr<PlotCanvas> MakeNullCanvas();
+
 #endif  // KORVID_RENDER_PLOT_CANVAS_H_

@@ -131,6 +131,7 @@ void PsCanvas::SheetPlacement(const Sheet& sheet) {
     line.Clear().Fixed(PsNum(sheet.scale), 10).Add(' ').Fixed(PsNum(sheet.scale), 10);
     Write(line.Add(" scale\n"));
   }
+  if (sheet.turn != 0) Write(line.Clear().Int(sheet.turn).Add(" rotate\n"));
 }
 
 // The sheet's hard-clip limits, in the page's default coordinates: at the

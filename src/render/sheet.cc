@@ -47,7 +47,12 @@ std::string lower(const std::string& text) {
 }  // namespace
 
 bool ParsePaperChoice(const char* text, PaperChoice& choice) {
+  const int turn = choice.turn;
+  const double boxWidth = choice.boxWidth, boxHeight = choice.boxHeight;
   choice = PaperChoice{};
+  choice.turn = turn;
+  choice.boxWidth = boxWidth;
+  choice.boxHeight = boxHeight;
   if (text == nullptr) return false;
   std::string rest = lower(text);
   std::string word;
@@ -76,20 +81,39 @@ bool ParsePaperChoice(const char* text, PaperChoice& choice) {
   }
   choice.named = true;
   choice.name = text;
-  const double shortPt = paper->shortSide * kPtPerMm, longPt = paper->longSide * kPtPerMm;
+  // Papers are exact to the point, as printers and PDF readers name them.
+  const double shortPt = paper->shortSide * kPaperPtPerMm;
+  const double longPt = paper->longSide * kPaperPtPerMm;
   choice.width = landscape ? longPt : shortPt;
   choice.height = landscape ? shortPt : longPt;
   return true;
 }
 
-Sheet SheetFor(const Extent& source, const PaperChoice& paper) {
+Sheet SheetFor(const Extent& frameSource, const PaperChoice& paper) {
+  // The drawing as it stands turned.
+  Extent source;
+  for (const double x : {frameSource.x0, frameSource.x1})
+    for (const double y : {frameSource.y0, frameSource.y1}) {
+      double tx = 0, ty = 0;
+      TurnPoint(paper.turn, x, y, tx, ty);
+      source.Add(tx, ty);
+    }
   // A drawing of no size still gets a sheet a viewer can show.
   const double minSide = 1;
   const double w = std::max(source.x1 - source.x0, minSide);
   const double h = std::max(source.y1 - source.y0, minSide);
   Sheet sheet;
+  sheet.turn = paper.turn;
+  // The picture's size the user gave: the drawing fitted into the box.
+  double boxScale = 0;
+  if (paper.boxWidth > 0 || paper.boxHeight > 0) {
+    const double sx = paper.boxWidth > 0 ? paper.boxWidth / w : 1e300;
+    const double sy = paper.boxHeight > 0 ? paper.boxHeight / h : 1e300;
+    boxScale = std::min(sx, sy);
+  }
   if (!paper.named) {
-    sheet.scale = std::min(1.0, kSheetMaxPt / std::max(w, h));
+    sheet.scale = boxScale > 0 ? boxScale : 1.0;
+    sheet.scale = std::min(sheet.scale, kSheetMaxPt / std::max(w, h));
     // A sheet far longer than wide keeps a short side of a point at least
     // when it is brought down to the largest page: a side of 0 is no page.
     sheet.width = std::max(w * sheet.scale, minSide);
@@ -101,9 +125,13 @@ Sheet SheetFor(const Extent& source, const PaperChoice& paper) {
   sheet.width = paper.width;
   sheet.height = paper.height;
   sheet.scale = paper.trueSize ? 1 : std::min(paper.width / w, paper.height / h);
+  if (boxScale > 0) sheet.scale = boxScale;
   sheet.originX = (paper.width - sheet.scale * w) / 2 - sheet.scale * source.x0;
   sheet.originY = (paper.height - sheet.scale * h) / 2 - sheet.scale * source.y0;
-  // At true size the paper's edges cut what reaches beyond them.
-  if (paper.trueSize) sheet.clip = {0, 0, paper.width, paper.height, true};
+  // At true size, or a picture larger than the paper, the paper's edges cut
+  // what reaches beyond them.
+  if (paper.trueSize || sheet.scale * w > paper.width + 0.01 ||
+      sheet.scale * h > paper.height + 0.01)
+    sheet.clip = {0, 0, paper.width, paper.height, true};
   return sheet;
 }

@@ -6,11 +6,14 @@
 
 #include <string>
 
-/// A page's sheet: a point (x, y) of the plot frame (pt) lands on the sheet
-/// at (scale * x + originX, scale * y + originY). Width 0: no sheet.
+/// A page's sheet: a point (x, y) of the plot frame (pt), turned by `turn`
+/// degrees counterclockwise about the frame's origin to (x', y'), lands on
+/// the sheet at (scale * x' + originX, scale * y' + originY). Width 0: no
+/// sheet.
 struct Sheet {
   double width = 0, height = 0;  ///< pt, as the page stands
   double scale = 1;
+  int turn = 0;  ///< 0, 90, 180 or 270
   double originX = 0, originY = 0;  ///< pt
   /// Where the plotter could draw, on the sheet (pt): ink beyond is cut
   /// away as the plotter's hard-clip limits cut it. Empty: nothing is cut.
@@ -44,6 +47,24 @@ struct Extent {
   }
 };
 
+/// Turns (x, y) by `turn` degrees (0, 90, 180, 270) counterclockwise.
+inline void TurnPoint(int turn, double x, double y, double& tx, double& ty) {
+  switch (turn) {
+    case 90: tx = -y; ty = x; break;
+    case 180: tx = -x; ty = -y; break;
+    case 270: tx = y; ty = -x; break;
+    default: tx = x; ty = y; break;
+  }
+}
+
+/// Where a point of the plot frame lands on the sheet.
+inline void SheetMap(const Sheet& sheet, double x, double y, double& sx, double& sy) {
+  double tx = 0, ty = 0;
+  TurnPoint(sheet.turn, x, y, tx, ty);
+  sx = sheet.scale * tx + sheet.originX;
+  sy = sheet.scale * ty + sheet.originY;
+}
+
 /// Room left around a drawing's ink on a sheet that fits it: 5 mm.
 constexpr double kSheetMarginPt = 5 / 0.3527;
 /// The longest side a sheet may have: 100,000 pt (35.3 m), beyond the
@@ -59,9 +80,18 @@ struct PaperChoice {
   std::string name;  ///< as the user spelled it, for messages
   double width = 0, height = 0;  ///< pt, as the page stands
   bool trueSize = false;         ///< 1:1, what falls beyond the sheet is cut
+  /// The drawing turned by 0, 90, 180 or 270 degrees counterclockwise (-R).
+  int turn = 0;
+  /// The picture fitted into this box, aspect kept (-M); 0: no box. Either
+  /// side may be 0 alone: the other one decides.
+  double boxWidth = 0, boxHeight = 0;  ///< pt
 };
 
-/// Reads an -S value: a paper name (a0 to a6, b4, b5, letter, legal,
+/// Points per millimetre as papers are named: 72 points to the inch.
+constexpr double kPaperPtPerMm = 72 / 25.4;
+
+/// Reads an -S value into the paper fields of `choice` (the turn and the
+/// box stay): a paper name (a0 to a6, b4, b5, letter, legal,
 /// tabloid, ledger, ansi-a to ansi-e; any case) with optional
 /// ",landscape" or ",portrait" and ",1:1" (true size), in any order after
 /// the name. False for anything else.

@@ -69,8 +69,14 @@ void SheetCanvas::PageStart(const PageSetup& page) {
     sheeted.sheet = SheetFor(given_, paper_);
     // The plotter draws within its sheet only.
     Sheet& s = sheeted.sheet;
-    Sheet::Clip limits{s.originX + s.scale * given_.x0, s.originY + s.scale * given_.y0,
-                       s.originX + s.scale * given_.x1, s.originY + s.scale * given_.y1, true};
+    Extent corners;
+    for (const double x : {given_.x0, given_.x1})
+      for (const double y : {given_.y0, given_.y1}) {
+        double sx = 0, sy = 0;
+        SheetMap(s, x, y, sx, sy);
+        corners.Add(sx, sy);
+      }
+    Sheet::Clip limits{corners.x0, corners.y0, corners.x1, corners.y1, true};
     if (s.clip.on) {
       limits.x0 = std::max(limits.x0, s.clip.x0);
       limits.y0 = std::max(limits.y0, s.clip.y0);

@@ -169,6 +169,8 @@ class SvgCanvas final : public FileCanvas {
     file_ = nullptr;
   }
 
+  void SetSvgPaper(bool white) override { paper_ = white; }
+
   std::string TakeFailure() override {
     std::string failure;
     failure.swap(failure_);
@@ -208,8 +210,18 @@ class SvgCanvas final : public FileCanvas {
     put_number(c, w, 3);
     c += ' ';
     put_number(c, h, 3);
+    c += "\">\n";
+    if (paper_) {
+      // White paper under the drawing, as PNG pages have it: black lines
+      // stay visible on a dark viewer.
+      c += "<rect x=\"0\" y=\"0\" width=\"";
+      put_number(c, w, 3);
+      c += "\" height=\"";
+      put_number(c, h, 3);
+      c += "\" fill=\"#fff\"/>\n";
+    }
     // PostScript's default user space: points up from the lower left.
-    c += "\">\n<g transform=\"matrix(1 0 0 -1 0 ";
+    c += "<g transform=\"matrix(1 0 0 -1 0 ";
     put_number(c, h, 3);
     c += ")\">\n";
     pageGroups_ = 2;
@@ -738,6 +750,7 @@ class SvgCanvas final : public FileCanvas {
   std::string out_;  // text not yet handed to the file
   std::string failure_;
   bool pageOpen_ = false;
+  bool paper_ = true;      // white paper under the drawing (-T: none)
   int pageGroups_ = 0;     // groups the page's frame opened
   int nextClip_ = 0;       // clip paths defined on the page
   std::vector<int> open_;  // clip groups open in the text, outermost first
