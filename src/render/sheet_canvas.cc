@@ -32,10 +32,12 @@ std::string SheetCanvas::TakeNotice() {
   return notice;
 }
 
-void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper) {
+void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper,
+                          const Extent* atLeast) {
   target_ = target;
   haveGiven_ = given != nullptr && !given->empty;
   if (haveGiven_) given_ = *given;
+  atLeast_ = atLeast != nullptr ? *atLeast : Extent{};
   paper_ = paper;
 }
 
@@ -166,6 +168,7 @@ Sheet SheetCanvas::HeldSheet() const {
     source.x1 += kSheetMarginPt;
     source.y1 += kSheetMarginPt;
   }
+  source.Add(atLeast_);
   return SheetFor(source, paper_);
 }
 
