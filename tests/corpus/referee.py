@@ -2,7 +2,7 @@
 """Lays korvid's drawing of every corpus file beside hp2xx's and says, file
 by file, how much of each drawing lies near the other's ink.
 
-  referee.py KORVID [CORPUS] [--keep DIR]      (CORPUS: /work/corpus)
+  referee.py KORVID [CORPUS] [--keep=DIR] [--seconds=N]   (CORPUS: /work/corpus)
 
 korvid draws the first page as EPS (bounded by its ink), Ghostscript
 rasterises it at about 400 pixels on its longer side; hp2xx draws the same
@@ -14,7 +14,9 @@ near the other when the other has ink within 2 cells. The columns are the
 share of korvid's ink near hp2xx's, of hp2xx's near korvid's, and the
 smaller of the two; a file whose smaller share is below 0.9 is marked "*".
 
-The referee reports, it never judges: its status is 0 unless it cannot run
+--keep=DIR keeps both rasters of every file there; --seconds=N starts no
+file after N seconds (CI's budget) and says so. The referee reports, it
+never judges: its status is 0 unless it cannot run
 at all (no korvid, no hp2xx, no Ghostscript), so CI can print it without a
 gate. A file either program cannot draw is listed with the reason.
 """
@@ -23,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 GRID = 240       # cells along the longer side of the shared box
 NEAR = 2         # cells: ink this close to the other's counts as near
@@ -155,7 +158,10 @@ def korvid_page(korvid, plot, work):
 
 def hp2xx_page(plot, work):
     pbm = os.path.join(work, "h.pbm")
-    code, err = run(["hp2xx", "-q", "-N", "-P1:1", "-m", "pbm", "-f", pbm, plot], work)
+    # hp2xx's swap file goes into the work folder too, so that two runs at
+    # once never share one.
+    code, err = run(["hp2xx", "-q", "-N", "-P1:1", "-m", "pbm", "-s", os.path.join(work, "h.swp"),
+                     "-f", pbm, plot], work)
     if not os.path.exists(pbm) or os.path.getsize(pbm) == 0:
         return None, "hp2xx: no picture (status %d)" % code
     try:
@@ -193,11 +199,14 @@ def plot_files(corpus):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if not a.startswith("--keep")]
-    keep = None
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    keep, budget = None, None
     for a in argv[1:]:
         if a.startswith("--keep="):
             keep = a[len("--keep="):]
+            os.makedirs(keep, exist_ok=True)
+        elif a.startswith("--seconds="):
+            budget = float(a[len("--seconds="):])
     if not args:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
@@ -211,11 +220,15 @@ def main(argv):
         print("referee: no korvid at %s or no corpus at %s" % (korvid, corpus), file=sys.stderr)
         return 0
     work = tempfile.mkdtemp(prefix="referee-")
+    started = time.monotonic()
     below = total = 0
     print("%-44s %7s %7s %7s" % ("file", "k~h", "h~k", "min"))
     try:
         for plot in plot_files(corpus):
             rel = os.path.relpath(plot, corpus)
+            if budget is not None and time.monotonic() - started > budget:
+                print("referee: stopped after %.0f s, before %s" % (budget, rel))
+                break
             result, why = compare(korvid, os.path.abspath(plot), work)
             if keep:
                 dest = os.path.join(keep, rel.replace("/", "_"))
