@@ -40,7 +40,7 @@ def frame_and_title(w, h, title):
 def designjet():
     # 297 x 210 mm landscape sheet in plotter units; the drawing is portrait
     # (8402 wide, 11882 high) in the coordinates that RO90 turns.
-    body = frame_and_title(8002, 11482, "Hochformat A4, aufrecht")
+    body = frame_and_title(8002, 11482, "A4 hoch, aufrecht")
     return (ESC + "%-12345X@PJL JOB NAME=\"A4 hoch\"\r\n"
             "@PJL SET ORIENTATION = PORTRAIT\r\n"
             "@PJL SET PAPER = A4\r\n"
@@ -67,7 +67,7 @@ def logo():
     out.append("PU1500,1200;PD1500,5200,2600,3200,3700,5200,3700,1200;")  # M
     out.append("PU4800,1200;PD4800,5200,6800,5200;PU4800,3200;PD6300,3200;")  # F
     out.append("PU7400,5200;PD8400,5200;PU7900,5200;PD7900,1200;")  # T
-    out.append("PU0,-600;SI0.3,0.4;LBMessger\xe4t" + ETX + "PU;SP0;")
+    out.append("PU0,-600;SI0.3,0.4;LBMessgeraet" + ETX + "PU;SP0;")
     return "".join(out)
 
 
