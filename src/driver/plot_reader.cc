@@ -276,7 +276,7 @@ class PlotReader {
 
   // ESC %#B: HP-GL/2 begins; a frame set since it last began places it.
   void enter_picture() {
-    if (probe_ || !pcl_.changed) return;
+    if (probe_ || !pclJob_ || !pcl_.changed) return;
     pcl_.changed = false;
     const Pcl& p = pcl_;
     double w = 8.5, h = 11;
@@ -341,6 +341,9 @@ class PlotReader {
       if (lang != std::string::npos) {
         const std::string rest = line.substr(lang + 1);
         hpgl_ = rest.find("HPGL") != std::string::npos || rest.find("HP-GL") != std::string::npos;
+        // A plotter's own HP-GL/2 (a DesignJet's, with RTL around it) has
+        // no PCL page: PS gives its sheet.
+        pclJob_ = rest.find("PCL") != std::string::npos;
       }
     }
     return true;
@@ -538,6 +541,7 @@ class PlotReader {
   Bytes in_;
   bool hpgl_ = true;  // HP-GL/2 (or plain HP-GL) rather than PCL
   bool probe_ = false;  // a probe reads, it never runs
+  bool pclJob_ = true;  // PCL around HP-GL/2, unless PJL entered a plotter's language
   Pcl pcl_;
   int pjlPaper_ = 2;  // the printer's paper and orientation as PJL set them
   bool pjlLandscape_ = false;

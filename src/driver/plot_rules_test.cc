@@ -163,7 +163,15 @@ TEST(PlotRules, PclPictureFrameOnItsPage) {
   // pu to the right and 7000 up.
   const Box turned{12 - kHalfPen, 36 - kHalfPen, 12 + 10000 * kPt + kHalfPen,
                    36 + 7000 * kPt + kHalfPen};
+  // A DesignJet's job enters HP-GL/2 by PJL and ESC %0B after RTL's ESC E:
+  // no PCL page there, PS gives the sheet (10000 x 7000 pu).
+  const Box plotter{1000 * kPt - kHalfPen, 1000 * kPt - kHalfPen, 5000 * kPt + kHalfPen,
+                    1000 * kPt + kHalfPen};
   expect_cases({
+      {"a plotter's HP-GL/2 after PJL",
+       kEsc + "E" + kEsc + "%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n" + kEsc + "E" + kEsc +
+           "%0BBP;IN;PS10000,7000;SP1;PW0.5;PU1000,1000;PD5000,1000;" + kEsc + "%0A",
+       10000 * kPt, 7000 * kPt, plotter},
       {"libplot, default frame on letter",
        kEsc + "%0BBP;IN;PS10668;IP0,1016,8128,9144;SC0,10000,0,10000;SP1;PW0.5;PA0,0;"
               "PD10000,0,10000,10000,0,10000,0,0;PU;" + kEsc + "%0A",
