@@ -3,17 +3,22 @@
 // include files, output files, data and chart commands, comments) is off, so
 // nothing in a plot file can open, read or write a file. Texts have no length
 // limit; memory stays bounded by the longest command.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "context/console.h"
 #include "context/file_ptr.h"
 #include "context/text_rules.h"
 #include "driver/driver.h"
+#include "hpgl/dialect.h"
 
 namespace {
 
@@ -52,18 +57,15 @@ class Bytes {
   int n_ = 0;
 };
 
-// The mnemonics of HP-GL and HP-GL/2, those korvid draws and those it
-// skips: a plot file begins with one of them.
+// The mnemonics a plot file may begin with: every command the interpreter
+// runs for plot files, and those of HP-GL and HP-GL/2 that it skips.
 bool is_hpgl_mnemonic(const char* m) {
-  static const char kAll[] =
-      "AA AC AD AF AH AP AR AS AT BF BL BP BR BZ CA CC CI CM CO CP CR CS CT CV "
-      "DC DF DI DL DP DR DS DT DV EA EC EP ER ES EW FI FN FP FR FS FT GC GM GP "
-      "IM IN IP IR IV IW KY LA LB LM LO LT MC MG MT NP NR OA OC OD OE OF OG OH "
-      "OI OK OL OO OP OS OT OW PA PB PC PD PE PG PM PP PR PS PT PU PW QL RA RF "
-      "RO RP RR RT SA SB SC SD SG SI SL SM SP SR SS ST SU SV TD TL TR UC UF UL "
-      "VS WD WG WU XT YT";
+  if (kPlotFileDialect.commands->Find(m) != nullptr) return true;
+  static const char kSkipped[] =
+      "AF AH AP BF CC CM CV DL DS FI FN FR GC GM GP IV KY LM MT OK RP SB SG SU "
+      "TD UF WD";
   // Entries are two letters and a blank; the last one ends the string.
-  for (const char* p = kAll;; p += 3) {
+  for (const char* p = kSkipped;; p += 3) {
     if (p[0] == m[0] && p[1] == m[1]) return true;
     if (p[2] == '\0') return false;
   }
@@ -81,6 +83,7 @@ class PlotReader {
   // run goes on from the bytes already read; kNoHpgl when the first thing
   // is no HP-GL, kStartFailed when `start` says no.
   int Run(bool probe = false, const std::function<bool()>* start = nullptr) {
+    probe_ = probe;
     int count = 0;
     bool probing = probe || start != nullptr;
     for (;;) {
@@ -134,6 +137,7 @@ class PlotReader {
       skip_mode_switch();
       return;
     }
+    if (c == 'E') pcl_reset();
     if (c < '!' || c > '/') return;  // two-character sequence, ESC E among them
     skip_parameterised(c);
   }
@@ -141,12 +145,15 @@ class PlotReader {
   // ESC % #A (PCL), ESC % #B (HP-GL/2), ESC %-12345X (universal exit, then PJL).
   void skip_mode_switch() {
     int c = in_.Get();
+    const bool negative = c == '-';
     if (c == '+' || c == '-') c = in_.Get();
     while (is_digit(c)) c = in_.Get();
     if (c == 'A') {
       hpgl_ = false;
     } else if (c == 'B') {
       hpgl_ = true;
+      // ESC %-1B is a plotter's own HP-GL/2, with no PCL page around it.
+      if (!negative) enter_picture();
     } else if (c == 'X') {
       hpgl_ = false;  // PJL lines follow, then a language is entered
     } else {
@@ -165,15 +172,20 @@ class PlotReader {
     }
     for (;;) {
       long long value = 0;
+      double fraction = 0, scale = 1;
       int c = in_.Get();
-      if (c == '+' || c == '-') c = in_.Get();
+      const int sign = (c == '+' || c == '-') ? c : 0;
+      if (sign != 0) c = in_.Get();
       while (is_digit(c)) {
         if (value < 1000000000000LL) value = value * 10 + (c - '0');
         c = in_.Get();
       }
       if (c == '.') {
         c = in_.Get();
-        while (is_digit(c)) c = in_.Get();
+        while (is_digit(c)) {
+          if (scale < 1e9) fraction += (c - '0') * (scale /= 10);
+          c = in_.Get();
+        }
       }
       if (c == EOF) return;
       const bool last = c >= '@' && c <= '^';
@@ -185,9 +197,124 @@ class PlotReader {
       const int letter = upper(c);
       if (letter == 'W' || (parameter == '&' && group == 'p' && letter == 'X')) {
         skip_bytes(value);
+      } else {
+        const double v = static_cast<double>(value) + fraction;
+        pcl_command(parameter, group, letter, sign == '-' ? -v : v, sign != 0);
       }
       if (last) return;
     }
+  }
+
+  // --- The PCL page around HP-GL/2 -------------------------------------------
+  //
+  // A printer draws HP-GL/2 into the picture frame: its size (ESC *c#X and
+  // #Y, decipoints; by default the logical page's width and the text length,
+  // the page less half an inch at top and bottom), its upper left corner at
+  // the anchor point (ESC *c0T: the cursor; by default the logical page's
+  // left edge at the top margin), on the page that ESC &l#A and ESC &l#O
+  // choose (letter, portrait unless PJL said otherwise). P1 and P2 default
+  // to the frame's corners.
+
+  struct Pcl {
+    int paper = 2;           // ESC &l#A code: 2 letter
+    int orientation = 0;     // 0 portrait, 1 landscape (2 and 3 the same, reversed)
+    double frameW = 0, frameH = 0;  // decipoints; 0 the default
+    bool anchored = false;
+    double anchorX = 0, anchorY = 0;  // decipoints from the logical page's left, top margin
+    double cursorX = 0, cursorY = 0;  // decipoints, as the anchor
+    double unitsPerInch = 300;        // PCL units (ESC &u#D)
+    bool changed = true;              // the frame must be given to the interpreter
+  };
+
+  // ESC E: the page and frame of the printer's defaults (PJL's among them).
+  void pcl_reset() {
+    Pcl fresh;
+    fresh.paper = pjlPaper_;
+    fresh.orientation = pjlLandscape_ ? 1 : 0;
+    pcl_ = fresh;
+  }
+
+  void pcl_command(int parameter, int group, int letter, double v, bool relative) {
+    if (!std::isfinite(v)) return;
+    Pcl& p = pcl_;
+    if (parameter == '&' && group == 'l' && (letter == 'A' || letter == 'O')) {
+      if (letter == 'A') {
+        double w = 0, h = 0;
+        if (!paper_size(static_cast<int>(v), w, h)) return;
+        p.paper = static_cast<int>(v);
+      } else {
+        if (v < 0 || v > 3) return;
+        p.orientation = static_cast<int>(v);
+      }
+      // A new page size or orientation defaults the frame and its anchor.
+      p.frameW = p.frameH = 0;
+      p.anchored = false;
+      p.cursorX = p.cursorY = 0;
+      p.changed = true;
+    } else if (parameter == '*' && group == 'c' && (letter == 'X' || letter == 'Y')) {
+      (letter == 'X' ? p.frameW : p.frameH) = v > 0 && v <= 32767 ? v : 0;
+      p.changed = true;
+    } else if (parameter == '*' && group == 'c' && letter == 'T') {
+      if (v != 0) return;
+      p.anchored = true;
+      p.anchorX = p.cursorX;
+      p.anchorY = p.cursorY;
+      p.changed = true;
+    } else if (parameter == '*' && group == 'p' && (letter == 'X' || letter == 'Y')) {
+      const double dp = v * 720 / p.unitsPerInch;
+      double& at = letter == 'X' ? p.cursorX : p.cursorY;
+      at = relative ? at + dp : dp;
+    } else if (parameter == '&' && group == 'a' && (letter == 'H' || letter == 'V')) {
+      double& at = letter == 'H' ? p.cursorX : p.cursorY;
+      at = relative ? at + v : v;
+    } else if (parameter == '&' && group == 'u' && letter == 'D') {
+      if (v >= 96 && v <= 7200) p.unitsPerInch = v;
+    }
+    p.cursorX = std::max(-1e6, std::min(p.cursorX, 1e6));
+    p.cursorY = std::max(-1e6, std::min(p.cursorY, 1e6));
+  }
+
+  // The paper of an ESC &l#A code, inches, portrait; false for one korvid
+  // does not know (the page stays as it was).
+  static bool paper_size(int code, double& w, double& h) {
+    switch (code) {
+      case 1: w = 7.25, h = 10.5; return true;        // executive
+      case 2: w = 8.5, h = 11; return true;           // letter
+      case 3: w = 8.5, h = 14; return true;           // legal
+      case 6: w = 11, h = 17; return true;            // ledger
+      case 25: w = 148 / 25.4, h = 210 / 25.4; return true;  // A5
+      case 26: w = 210 / 25.4, h = 297 / 25.4; return true;  // A4
+      case 27: w = 297 / 25.4, h = 420 / 25.4; return true;  // A3
+      default: return false;
+    }
+  }
+
+  // ESC %#B: HP-GL/2 begins; a frame set since it last began places it.
+  void enter_picture() {
+    if (probe_ || !pclJob_ || !pcl_.changed) return;
+    pcl_.changed = false;
+    const Pcl& p = pcl_;
+    double w = 8.5, h = 11;
+    (void)paper_size(p.paper, w, h);
+    const bool landscape = (p.orientation & 1) != 0;
+    if (landscape) std::swap(w, h);
+    // The logical page lies within the paper by a printer's margin: a
+    // quarter inch (a sixth turned) on inch papers, 71 dots of 300 on
+    // metric ones.
+    const bool metric = p.paper >= 25 && p.paper <= 27;
+    const double inset = metric ? 71.0 / 300 : (landscape ? 50.0 / 300 : 75.0 / 300);
+    const double frameW = p.frameW > 0 ? p.frameW / 720 : w - 2 * inset;
+    const double frameH = p.frameH > 0 ? p.frameH / 720 : h - 1;
+    const double left = inset + (p.anchored ? p.anchorX / 720 : 0);
+    const double top = 0.5 + (p.anchored ? p.anchorY / 720 : 0);
+    JobPage page;
+    page.paperW = w * 72;
+    page.paperH = h * 72;
+    page.frameX = left * 72;
+    page.frameY = (h - top - frameH) * 72;
+    page.frameW = frameW * 72;
+    page.frameH = frameH * 72;
+    PlotJobPage(ctx_.plot, page);
   }
 
   void skip_bytes(long long n) {
@@ -222,15 +349,65 @@ class PlotReader {
     for (int c = in_.Get(); c != EOF && c != '\n'; c = in_.Get()) {
       if (line.size() < 256) line.push_back(static_cast<char>(upper(c)));
     }
+    pjl_setting(line);
     const std::size_t enter = line.find("ENTER");
     if (enter != std::string::npos) {
       const std::size_t lang = line.find('=', enter);
       if (lang != std::string::npos) {
         const std::string rest = line.substr(lang + 1);
         hpgl_ = rest.find("HPGL") != std::string::npos || rest.find("HP-GL") != std::string::npos;
+        // A plotter's own HP-GL/2 (a DesignJet's, with RTL around it) has
+        // no PCL page: PS gives its sheet.
+        pclJob_ = rest.find("PCL") != std::string::npos;
       }
     }
     return true;
+  }
+
+  // "@PJL SET KEY = VALUE" (upper case) of the sheet: ORIENTATION, the
+  // printer's PAPER for PCL pages, and PAPERLENGTH and PAPERWIDTH
+  // (decipoints), which give the plot's size as PS would.
+  void pjl_setting(const std::string& line) {
+    const std::size_t set = line.find("SET ");
+    const std::size_t eq = line.find('=');
+    if (set == std::string::npos || eq == std::string::npos || eq < set) return;
+    auto trim = [](std::string t) {
+      const std::size_t a = t.find_first_not_of(" \t\r");
+      const std::size_t b = t.find_last_not_of(" \t\r");
+      return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    };
+    const std::string key = trim(line.substr(set + 4, eq - set - 4));
+    const std::string value = trim(line.substr(eq + 1));
+    if (key == "ORIENTATION" && (value == "PORTRAIT" || value == "LANDSCAPE")) {
+      pjlLandscape_ = value == "LANDSCAPE";
+      pcl_.orientation = pjlLandscape_ ? 1 : 0;
+      pcl_.changed = true;
+      if (!probe_) PlotJobPortrait(ctx_.plot, !pjlLandscape_);
+    } else if (key == "PAPER") {
+      static const struct {
+        const char* name;
+        int code;
+      } kPapers[] = {{"LETTER", 2}, {"LEGAL", 3}, {"LEDGER", 6}, {"A5", 25}, {"A4", 26}, {"A3", 27},
+                     {"EXECUTIVE", 1}};
+      for (const auto& paper : kPapers) {
+        if (value == paper.name) {
+          pjlPaper_ = paper.code;
+          pcl_.paper = paper.code;
+          pcl_.changed = true;
+        }
+      }
+    } else if (key == "PAPERLENGTH" || key == "PAPERWIDTH") {
+      char* end = nullptr;
+      const double v = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || !(v > 0 && v < 1e7)) return;
+      (key == "PAPERLENGTH" ? pjlLength_ : pjlWidth_) = v;
+      if (probe_ || pjlLength_ <= 0 || pjlWidth_ <= 0) return;
+      // Decipoints to plotter units (1016 an inch, 720 decipoints).
+      char size[64];
+      std::snprintf(size, sizeof size, "%.0f,%.0f", pjlLength_ * 1016 / 720,
+                    pjlWidth_ * 1016 / 720);
+      HpglInterpret(ctx_.plot, "PS", size);
+    }
   }
 
   // --- Parameter texts ------------------------------------------------------
@@ -392,6 +569,12 @@ class PlotReader {
   RunContext& ctx_;
   Bytes in_;
   bool hpgl_ = true;  // HP-GL/2 (or plain HP-GL) rather than PCL
+  bool probe_ = false;  // a probe reads, it never runs
+  bool pclJob_ = true;  // PCL around HP-GL/2, unless PJL entered a plotter's language
+  Pcl pcl_;
+  int pjlPaper_ = 2;  // the printer's paper and orientation as PJL set them
+  bool pjlLandscape_ = false;
+  double pjlLength_ = 0, pjlWidth_ = 0;  // decipoints
   std::string text_;
 };
 

@@ -8,6 +8,7 @@
 const Dialect kCommandFileDialect = {
     /*plotterUnitsUnlessScaled=*/false,
     /*scaleTypes=*/false,
+    /*p2TracksP1=*/false,
     /*sizeHoldsOverIN=*/false,
     /*plotterIN=*/false,
     /*terminatorUntilIN=*/false,
@@ -35,6 +36,7 @@ const Dialect kCommandFileDialect = {
 const Dialect kPlotFileDialect = {
     /*plotterUnitsUnlessScaled=*/true,
     /*scaleTypes=*/true,
+    /*p2TracksP1=*/true,
     /*sizeHoldsOverIN=*/true,
     /*plotterIN=*/true,
     /*terminatorUntilIN=*/true,

@@ -24,6 +24,9 @@ struct Dialect {
   /// request rather than its result, so it fits itself anew when P1 and P2
   /// move.
   bool scaleTypes;
+  /// IP with P1 alone moves P2 along, so that the frame keeps its size; a
+  /// command file's IP keeps P2 where IP without numbers puts it.
+  bool p2TracksP1;
 
   // --- Plot size -------------------------------------------------------------
   /// A size set by PS holds over IN: a plotter keeps the paper it holds.

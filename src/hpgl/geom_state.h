@@ -29,6 +29,15 @@ struct PlotGeom {
   bool subDrawn = false;
   bool subNext = false;
 
+  // --- Lettering ------------------------------------------------------------
+  /// Plot files: the carriage-return point, where CR in a label and CP
+  /// without numbers take the pen back to (pt, page), valid while the pen
+  /// stands where the last label or CP left it (`crPenX`, `crPenY`): LB
+  /// goes on from there, and CR returns to the start of the whole label.
+  bool crSet = false;
+  double crX = 0, crY = 0;
+  double crPenX = 0, crPenY = 0;
+
   // --- Ticks ---------------------------------------------------------------
   float tickPlus = 0.5f;   ///< TL: up or right, % of the P1-P2 extent across the tick
   float tickMinus = 0.5f;  ///< TL: down or left, %
@@ -62,6 +71,16 @@ struct PlotGeom {
   float scaleLeft = 50, scaleBottom = 50;
   bool sizeGiven = false;  ///< a PS set the plot size (plot files keep it over IN)
   float sizeLength = 0, sizeWidth = 0;  ///< that size, pu
+  /// PS gave a length alone: the sheet is that long along X, and across as
+  /// wide as the drawing needs (the paper's width is the plotter's).
+  bool lengthAlone = false;
+  /// A printer job set the page around the HP-GL/2 picture (PCL's page and
+  /// picture frame, or PJL's paper): a PS in it is ignored. The page's
+  /// corners, pt, from P1's default corner (the frame's lower left).
+  bool jobPage = false;
+  double jobSheet[4] = {0, 0, 0, 0};
+  /// PJL said the sheet is portrait: a landscape PS sheet is turned upright.
+  bool jobPortrait = false;
   float hatchSpacing[2] = {0, 0};  ///< FT 3 and FT 4 spacing, user units; 0: 1 % of the diagonal
   float hatchAngle[2] = {0, 0};    ///< FT 3 and FT 4 angle, degrees
   int fillRule = 0;                ///< FP: 0 even-odd, 1 non-zero winding

@@ -34,6 +34,20 @@ void FinishPlot(PlotState& ps);
 /// of a run call FinishCopy first, then FinishPlot.
 void FinishCopy(PlotState& ps);
 
+/// The page that a printer job (PCL around HP-GL/2) gives a plot file's
+/// picture: the paper as it stands and the picture frame on it, pt.
+struct JobPage {
+  double paperW = 0, paperH = 0;
+  double frameX = 0, frameY = 0;  ///< the frame's lower left corner on the paper
+  double frameW = 0, frameH = 0;
+};
+/// HP-GL/2 is entered on a PCL page whose frame changed: P1 and P2 go to
+/// the frame's corners, the page is the sheet from the next page on, and
+/// PS is ignored. Plot files only; sizes that are not positive are ignored.
+void PlotJobPage(PlotState& ps, const JobPage& page);
+/// PJL's ORIENTATION: a portrait job turns a landscape PS sheet upright.
+void PlotJobPortrait(PlotState& ps, bool portrait);
+
 /// User coordinates to points on the page, linear or logarithmic (`logX`,
 /// `logY`).
 double MapX(const PlotState& ps, double x);

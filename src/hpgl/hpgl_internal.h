@@ -282,6 +282,10 @@ void GeomLineStyle(PlotState& ps);
 void GeomResetLines(PlotState& ps);
 /// The coordinate system's turn and line attributes at a page start.
 void GeomPageStart(PlotState& ps);
+/// True when the page is turned upright under the drawing: PJL said the
+/// sheet is portrait and PS gave a landscape one (DesignJet drivers write
+/// a portrait drawing so, turned by RO90).
+[[nodiscard]] bool GeomPageTurned(const PlotState& ps);
 /// What IN resets in a plot file beyond a command file's IN.
 void GeomPlotFileIN(PlotState& ps);
 /// SC's type in a plot file, read after its four numbers: 1 isotropic
@@ -319,6 +323,10 @@ void PolyPenTo(PlotState& ps, double x, double y, bool drawn);
 /// after a closed one: a relative entry must be recorded as absolute there,
 /// since the outline's current point is then not the pen's.
 [[nodiscard]] bool PolyStartsAnew(const PlotState& ps);
+/// A pen-up move to (x, y), user units, in a plot file's polygon mode: it
+/// ends the subpolygon being recorded and begins the next at its point,
+/// recorded as absolute. False when the buffer is full.
+[[nodiscard]] bool PolyPenUpMove(PlotState& ps, double x, double y);
 /// PM0 of a plot file: the first subpolygon begins at the pen.
 void PolyBegin(PlotState& ps);
 /// PM1 of a plot file: an open subpolygon with lines is closed, which takes

@@ -103,6 +103,7 @@ void EnsureLabelFont(PlotState& ps, int slot) {
 }
 
 void PlotTextReset(PlotState& ps) {
+  ps.geom.crSet = false;
   ps.relSize = false;
   ps.relSizeW = ps.relSizeH = 0;
   ps.labelPt = 0;

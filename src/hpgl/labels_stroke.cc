@@ -94,6 +94,14 @@ void stroke_char(PlotState& ps, StrokeBracket& bracket, const StrokeFrame& frame
 }
 
 // Moves the pen (and the canvas's current point) by (dx, dy) pt.
+// True while the pen stands where the last label or CP left it: LB goes
+// on from there and the carriage-return point holds. A move, LO or IN in
+// between makes the pen's place the next one.
+bool carriage_point_holds(const PlotState& ps) {
+  const PlotGeom& g = ps.geom;
+  return g.crSet && g.crPenX == ps.penX && g.crPenY == ps.penY;
+}
+
 void move_pen_by(PlotState& ps, double dx, double dy) {
   const double x = PsNum(ps.penX + dx), y = PsNum(ps.penY + dy);
   if (ps.pathState == 2) {
@@ -152,9 +160,28 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
     x = startX + fx * frame.alongX + fy * frame.upX;
     y = startY + fx * frame.alongY + fy * frame.upY;
   };
+  // CR goes back to the carriage-return point: the start of the whole
+  // label when this one goes on from where the last left the pen.
+  PlotGeom& g = ps.geom;
+  if (!carriage_point_holds(ps)) {
+    g.crX = startX;
+    g.crY = startY;
+  }
+  {
+    const double dx = g.crX - startX, dy = g.crY - startY;
+    const double fx = dx * frame.alongX + dy * frame.alongY;
+    const double fy = dx * frame.upX + dy * frame.upY;
+    cursor.home = fx * px + fy * py;
+  }
 
   std::string portion;
   StrokeBracket bracket(ps);
+  // After its last character the pen stands where the next one would
+  // begin, as LO placed the text; a control character after it moves the
+  // pen from the cursor instead.
+  bool textLast = false;
+  double endA = 0, endB = 0;
+  int movesBefore = 0;
   auto flush = [&]() {
     if (portion.empty()) return;
     double a = cursor.along, b = cursor.lines;
@@ -170,6 +197,10 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
     }
     if (concatenates) cursor.along += static_cast<double>(portion.size()) * advance;
     portion.clear();
+    textLast = true;
+    endA = a;
+    endB = b;
+    movesBefore = cursor.moves;
   };
   WalkLabel(ps, text, /*mapped=*/true, cursor, flush, [&](unsigned char c) {
     // A character the label encoding lacks keeps its cell, empty.
@@ -177,11 +208,20 @@ void DrawStrokeLabel(PlotState& ps, const char* text) {
     portion += static_cast<char>(code != 0 ? code : ' ');
   });
   bracket.Close();
-  if (!concatenates) cursor.along = 0;
+  textLast = textLast && cursor.moves == movesBefore;
 
   double endX = startX, endY = startY;
-  page_point(cursor.along, cursor.lines, endX, endY);
+  if (textLast && path == 0) {
+    page_point(endA, endB, endX, endY);
+  } else {
+    page_point(cursor.along, cursor.lines, endX, endY);
+  }
   move_pen_by(ps, endX - startX, endY - startY);
+  // The carriage-return point keeps to the line the label ended on.
+  page_point(cursor.home, cursor.lines, g.crX, g.crY);
+  g.crSet = true;
+  g.crPenX = ps.penX;
+  g.crPenY = ps.penY;
 }
 
 void StrokeSymbolAt(PlotState& ps) {
@@ -203,12 +243,29 @@ void StrokeSymbolAt(PlotState& ps) {
 void StrokeCP(PlotState& ps, const char* text) {
   float spaces = 0, lines = -1;
   ItemReader items(text);
-  if (items.HasItem() && (!items.ReadFloat(spaces) || !items.ReadFloat(lines))) return;
+  const bool newLine = !items.HasItem();
+  if (!newLine && (!items.ReadFloat(spaces) || !items.ReadFloat(lines))) return;
   const Lettering l = lettering(ps);
-  // Cells along the label's direction, lines up from it.
-  const double a = bounded(spaces * l.cell * (1 + ps.extraSpace));
+  PlotGeom& g = ps.geom;
+  if (!carriage_point_holds(ps)) {
+    g.crX = ps.penX;
+    g.crY = ps.penY;
+  }
+  // Cells along the label's direction, lines up from it; CP alone is a
+  // carriage return and a line feed: back to the carriage-return point
+  // along the label's direction, one line down.
+  double a = bounded(spaces * l.cell * (1 + ps.extraSpace));
   const double b = bounded(lines * l.line * (1 + ps.extraLine));
+  if (newLine) {
+    a = (g.crX - ps.penX) * l.frame.alongX + (g.crY - ps.penY) * l.frame.alongY;
+  }
   move_pen_by(ps, a * l.frame.alongX + b * l.frame.upX, a * l.frame.alongY + b * l.frame.upY);
+  // Lines move the carriage-return point with the pen; cells do not.
+  g.crX += b * l.frame.upX;
+  g.crY += b * l.frame.upY;
+  g.crSet = true;
+  g.crPenX = ps.penX;
+  g.crPenY = ps.penY;
 }
 
 // User-defined character (plot files only): strokes on the grid of the character body (a

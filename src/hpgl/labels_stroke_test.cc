@@ -221,11 +221,17 @@ TEST_F(StrokeLabels, FixedPitch) {
       {"DV 1 runs down by lines", {"DV1"}, "II\3", {StrokeI(0, 0), StrokeI(0, -line)}, {0, -2 * line}},
       // Centred: the extent is the first body's start to the last body's
       // end (one cell and a width for two characters), a capital high; the
-      // pen returns to the point.
+      // pen stands where a third character would begin, as LO placed the
+      // text.
       {"LO 5", {"LO5"}, "II\3",
-       {StrokeI(-(cell + kW) / 2, -kH / 2), StrokeI(-(cell + kW) / 2 + cell, -kH / 2)}, {0, 0}},
+       {StrokeI(-(cell + kW) / 2, -kH / 2), StrokeI(-(cell + kW) / 2 + cell, -kH / 2)},
+       {-(cell + kW) / 2 + 2 * cell, -kH / 2}},
       // LO 19: right and top, kept half a width and half a height off.
-      {"LO 19", {"LO19"}, "I\3", {StrokeI(-kW - kW / 2, -kH - kH / 2)}, {0, 0}},
+      {"LO 19", {"LO19"}, "I\3", {StrokeI(-kW - kW / 2, -kH - kH / 2)},
+       {-kW - kW / 2 + cell, -kH - kH / 2}},
+      // A CR after the text takes the pen back to the point.
+      {"LO 5, CR last", {"LO5"}, "II\r\3",
+       {StrokeI(-(cell + kW) / 2, -kH / 2), StrokeI(-(cell + kW) / 2 + cell, -kH / 2)}, {0, 0}},
       {"DI 0,1 turns the text up", {"DI0,1"}, "I\3", {{{-kH, kW / 2}, {0, kW / 2}}}, {0, cell}},
       {"CP moves by cells and lines", {}, "I\3", {StrokeI(2 * cell, line)}, {3 * cell, line}},
   };
@@ -241,6 +247,46 @@ TEST_F(StrokeLabels, FixedPitch) {
     ExpectStrokes(LetterStrokes(text), c.want);
     EXPECT_NEAR(plot.ps.penX, c.end.x, 0.001);
     EXPECT_NEAR(plot.ps.penY, c.end.y, 0.001);
+  }
+}
+
+// Lines of a label over several commands: CR in a label and CP alone go
+// back to the carriage-return point, which holds while each label or CP
+// goes on from where the last left the pen; CP's lines move it, a move of
+// the pen or LO makes the pen's place the next one.
+TEST_F(StrokeLabels, CarriageReturnPoint) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> commands;
+    std::vector<Stroke> want;
+    Point2 end;
+  };
+  const double cell = 1.5 * kW, line = 2 * kH;
+  const std::vector<Case> cases = {
+      {"CP alone is CR and LF", {"LBII\3", "CP", "LBI\3"},
+       {StrokeI(0, 0), StrokeI(cell, 0), StrokeI(0, -line)}, {cell, -line}},
+      // The second label goes on from the first; its CR returns to the
+      // start of both.
+      {"CR returns to the whole label's start", {"LBII\3", "LBI\r\nI\3"},
+       {StrokeI(0, 0), StrokeI(cell, 0), StrokeI(2 * cell, 0), StrokeI(0, -line)}, {cell, -line}},
+      // CP2,1 moves the point one line up with the pen, not two cells on.
+      {"CP's lines move the point", {"CP2,1", "LBI\r\nI\3"},
+       {StrokeI(2 * cell, line), StrokeI(0, 0)}, {cell, 0}},
+      // A pen move between labels: CR goes back to the new place.
+      {"a move makes a new point", {"LBII\3", "PU0,1000", "LBI\r\nI\3"},
+       {StrokeI(0, 0), StrokeI(cell, 0), StrokeI(0, 1000 * kPu), StrokeI(0, 1000 * kPu - line)},
+       {cell, 1000 * kPu - line}},
+      // CP with cells alone keeps the point where it was.
+      {"CP's cells keep the point", {"CP3,0", "LBI\r\nI\3"},
+       {StrokeI(3 * cell, 0), StrokeI(0, -line)}, {cell, -line}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotFile plot;
+    const std::string text = plot.Run(Page({"SP1", "PU0,0"}), c.commands);
+    ExpectStrokes(LetterStrokes(text), c.want);
+    EXPECT_NEAR(plot.ps.penX, c.end.x, 0.01);
+    EXPECT_NEAR(plot.ps.penY, c.end.y, 0.01);
   }
 }
 

@@ -146,6 +146,10 @@ void PlotPenUp(PlotState& ps, FloatPairSource& pairs) {
     if (ps.polyMode) {
       const double ux = rel ? ps.geom.polyAtX + x : x;
       const double uy = rel ? ps.geom.polyAtY + y : y;
+      if (ps.dialect->penInPolygon) {
+        if (!PolyPenUpMove(ps, ux, uy)) return;
+        continue;
+      }
       const bool anew = rel && PolyStartsAnew(ps);
       if (!PolyAppend(ps, anew ? static_cast<float>(MapX(ps, ux)) : px,
                        anew ? static_cast<float>(MapY(ps, uy)) : py,

@@ -62,11 +62,30 @@ PageSetup page_setup(const PlotState& ps, bool eps, const char* date) {
 // that fits its ink, drawn on the output in use.
 void arrange_sheet(PlotState& ps) {
   if (!ps.dialect->ownSheets) return;
-  const bool given = (ps.geom.sizeGiven && !ps.ignorePs) || !ps.sheetFromInk;
+  const PlotGeom& g = ps.geom;
+  // -N: neither PS nor a printer's page sizes the sheet; the ink does.
+  const bool jobPage = g.jobPage && !ps.ignorePs;
+  const bool sizeGiven = g.sizeGiven && !ps.ignorePs;
   Extent sheet;
-  sheet.Add(0, 0);
-  sheet.Add(ps.plLength * kPtPerPu, ps.plWidth * kPtPerPu);
-  ps.sheetCanvas.Arrange(&OutputCanvas(ps), given ? &sheet : nullptr, ps.paper);
+  if (jobPage) {
+    // The printer's page, around the picture frame that P1 and P2 span.
+    sheet.Add(g.jobSheet[0], g.jobSheet[1]);
+    sheet.Add(g.jobSheet[2], g.jobSheet[3]);
+  } else if (GeomPageTurned(ps)) {
+    sheet.Add(0, 0);
+    sheet.Add(ps.plWidth * kPtPerPu, ps.plLength * kPtPerPu);
+  } else {
+    sheet.Add(0, 0);
+    sheet.Add(ps.plLength * kPtPerPu, ps.plWidth * kPtPerPu);
+  }
+  // A length alone is the sheet's along X; across it the drawing decides.
+  Extent length;
+  length.Add(0, 0);
+  length.Add(ps.plLength * kPtPerPu, 0);
+  const bool lengthAlone = sizeGiven && g.lengthAlone && !jobPage && ps.sheetFromInk;
+  const bool given = jobPage || ((sizeGiven || !ps.sheetFromInk) && !lengthAlone);
+  ps.sheetCanvas.Arrange(&OutputCanvas(ps), given ? &sheet : nullptr, ps.paper,
+                         lengthAlone ? &length : nullptr);
 }
 
 void write_header(PlotState& ps, bool eps) {

@@ -50,6 +50,28 @@ bool PolyStartsAnew(const PlotState& ps) {
   return ps.dialect->penInPolygon && ps.polyMode && ps.geom.subNext;
 }
 
+bool PolyPenUpMove(PlotState& ps, double x, double y) {
+  const double px = MapX(ps, x), py = MapY(ps, y);
+  const int n = ps.polyCount;
+  const int last = n > 0 ? ps.polyOp[static_cast<std::size_t>(n - 1)] : kOpSubEnd;
+  const bool lastMoves = n > 0 && last != kOpSubEnd && (last & 1) == 0;
+  if (lastMoves && n >= 2 && ps.polyOp[static_cast<std::size_t>(n - 2)] == kOpSubEnd) {
+    // A subpolygon of one move and no line is no area: the pen only went on.
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    ps.polyX[static_cast<std::size_t>(n - 1)] = static_cast<float>(px);
+    ps.polyY[static_cast<std::size_t>(n - 1)] = static_cast<float>(py);
+    ps.polyOp[static_cast<std::size_t>(n - 1)] = kOpMoveTo;
+  } else {
+    // The marker keeps the move out of the subpolygon before it: a fill
+    // would make it an edge there. A marker first in the buffer keeps the
+    // move from becoming a line from the pen.
+    if ((n == 0 || last != kOpSubEnd) && !append(ps, 0, 0, kOpSubEnd)) return false;
+    if (!append(ps, px, py, kOpMoveTo)) return false;
+  }
+  PolyPenTo(ps, x, y, /*drawn=*/false);
+  return true;
+}
+
 void PolyBegin(PlotState& ps) {
   PlotGeom& g = ps.geom;
   g.subStartX = g.polyAtX;

@@ -159,11 +159,15 @@ TEST(PolygonPen, PadFillIsTheDisc) {
   plot_test::Exec(ps, {"IN", "SP1", "PU", "PA 5034,6216", "PM0", "PA 5004,6216", "CI 30",
                        "PM2"});
   const auto lines = plot_test::Lines(plot_test::Capture(ps, {"FP"}));
-  // The pen-up move, its subpolygon closed, then the 73 points of the disc.
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "354.61 440.50 lineto");  // 5004 and 6216 units
-  EXPECT_EQ(lines[2], "closepath");
-  EXPECT_EQ(lines[3], "356.74 440.50 moveto");  // 5034: the disc's edge
+  // The pen-up move is a move, never an edge from the pen: it ends what
+  // came before it (nothing) and begins a subpolygon of its own, which the
+  // circle closes; then the 73 points of the disc.
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "closepath");
+  EXPECT_EQ(lines[2], "354.61 440.50 moveto");  // 5004 and 6216 units
+  EXPECT_EQ(lines[3], "closepath");
+  EXPECT_EQ(lines[4], "356.74 440.50 moveto");  // 5034: the disc's edge
+  for (const std::string& line : lines) EXPECT_NE(line, "354.61 440.50 lineto");
   plot.Finish();
   // The copy holds the circle as the file gave it, so that it replays so.
   EXPECT_NE(plot.Copy().find("\nPA 5004,6216\nCI 30\nPM2\n"), std::string::npos) << plot.Copy();

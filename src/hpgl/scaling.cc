@@ -41,6 +41,8 @@ bool rescale(PlotState& ps) {
 // Plot size in plotter units; without a number the default size returns.
 void HpglPS(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "PS", text, FrameKind::kNoPage);
+  // A printer's page is set by its job around the picture, not by PS.
+  if (ps.geom.jobPage) return;
   ps.plLength = kDefaultLength;
   ps.plWidth = kDefaultWidth;
   ItemReader items(frame.text());
@@ -52,7 +54,8 @@ void HpglPS(PlotState& ps, const char* text) {
   ps.plLength = length;
   ps.plWidth = static_cast<float>(length * 0.75);
   float width = 0;
-  if (items.ReadFloat(width)) ps.plWidth = width;
+  const bool lengthAlone = !items.ReadFloat(width);
+  if (!lengthAlone) ps.plWidth = width;
   // A plotter lays a sheet with its longer side along the X-axis, whichever
   // of PS's two numbers names it: CAD programs give an A1 sheet as
   // PS23760,33640 and draw 33000 units along X.
@@ -66,6 +69,10 @@ void HpglPS(PlotState& ps, const char* text) {
     ps.geom.sizeGiven = true;
     ps.geom.sizeLength = ps.plLength;
     ps.geom.sizeWidth = ps.plWidth;
+    // A plotter given a length alone keeps the width of the paper it
+    // holds, which korvid does not know: P2 takes three quarters of the
+    // length, and the sheet is as wide as the drawing.
+    ps.geom.lengthAlone = lengthAlone;
   }
   if (ps.dialect->plotterUnitsUnlessScaled && !ps.geom.scaled) GeomPlotterUnits(ps);
 }
@@ -73,6 +80,7 @@ void HpglPS(PlotState& ps, const char* text) {
 // Input P1 and P2; the drawing scale follows only when all four are given.
 void HpglIP(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "IP", text);
+  const float spanX = ps.p2x - ps.p1x, spanY = ps.p2y - ps.p1y;
   ps.p1x = ps.p1y = 0;
   ps.p2x = ps.defP2x;
   ps.p2y = ps.defP2y;
@@ -88,9 +96,13 @@ void HpglIP(PlotState& ps, const char* text) {
     }
   } keep{ps};
   ItemReader items(frame.text());
-  if (!items.ReadFloat(ps.p1x) || !items.ReadFloat(ps.p1y) ||
-      !items.ReadFloat(ps.p2x) || !items.ReadFloat(ps.p2y)) {
-    return;
+  // A plotter given P1 alone moves P2 along with it: the frame keeps its
+  // size (an instrument's IP400,4500 before SC0,9000,0,6363).
+  if (!items.ReadFloat(ps.p1x) || !items.ReadFloat(ps.p1y)) return;
+  if (!items.ReadFloat(ps.p2x) || !items.ReadFloat(ps.p2y)) {
+    if (!ps.dialect->p2TracksP1 || items.HasItem()) return;
+    ps.p2x = ps.p1x + spanX;
+    ps.p2y = ps.p1y + spanY;
   }
   // The origin is P1 in points whether or not the user range allows a scale.
   (void)rescale(ps);
@@ -161,6 +173,38 @@ void HpglJP(PlotState& ps, const char* text) {
   ps.ptPerX = ptPerX;
   ps.ptPerY = ptPerY;
 }
+
+void PlotJobPage(PlotState& ps, const JobPage& page) {
+  if (!ps.dialect->ownSheets) return;
+  const double values[] = {page.paperW, page.paperH, page.frameX, page.frameY, page.frameW,
+                           page.frameH};
+  for (double v : values) {
+    if (!std::isfinite(v) || std::fabs(v) > kSheetMaxPt) return;
+  }
+  if (page.paperW <= 0 || page.paperH <= 0 || page.frameW <= 0 || page.frameH <= 0) return;
+  PlotGeom& g = ps.geom;
+  g.jobPage = true;
+  g.jobSheet[0] = -page.frameX;
+  g.jobSheet[1] = -page.frameY;
+  g.jobSheet[2] = page.paperW - page.frameX;
+  g.jobSheet[3] = page.paperH - page.frameY;
+  // P1 and P2 go to the frame's corners; the size holds over IN as a PS
+  // size does.
+  ps.plLength = static_cast<float>(page.frameW * kPuPerPt);
+  ps.plWidth = static_cast<float>(page.frameH * kPuPerPt);
+  g.sizeGiven = true;
+  g.lengthAlone = false;
+  g.sizeLength = ps.plLength;
+  g.sizeWidth = ps.plWidth;
+  ps.p1x = ps.p1y = 0;
+  ps.defP2x = ps.p2x = ps.plLength;
+  ps.defP2y = ps.p2y = ps.plWidth;
+  ps.polyCount = 0;
+  if (ps.dialect->plotterUnitsUnlessScaled && !g.scaled) GeomPlotterUnits(ps);
+  GeomScaleAgain(ps);
+}
+
+void PlotJobPortrait(PlotState& ps, bool portrait) { ps.geom.jobPortrait = portrait; }
 
 void PlotQuery(const PlotState& ps, const char* name, float& value) {
   struct Row {

@@ -171,7 +171,16 @@ void GeomScaleAgain(PlotState& ps) {
   apply_scale_type(ps, g.scaleType, g.scaleLeft, g.scaleBottom);
 }
 
+bool GeomPageTurned(const PlotState& ps) {
+  const PlotGeom& g = ps.geom;
+  return ps.dialect->ownSheets && g.jobPortrait && g.sizeGiven && !g.lengthAlone && !g.jobPage &&
+         ps.plLength > ps.plWidth;
+}
+
 void GeomPageStart(PlotState& ps) {
+  // A landscape sheet that the job calls portrait is turned a quarter
+  // clockwise: its bottom edge becomes the left one.
+  if (GeomPageTurned(ps)) Canvas(ps).Rotate(0, ps.plLength * kPtPerPu, 270);
   if (ps.geom.rotation != 0) {
     double x = 0, y = 0;
     turned_origin(ps, ps.geom.rotation, x, y);

@@ -312,6 +312,8 @@ void HpglLO(PlotState& ps, const char* text) {
   HandlerFrame frame(ps, "LO", text);
   int origin = 0;
   if (ScanLeadingInt(frame.text(), origin)) ps.labelOrigin = origin;
+  // The pen's place becomes the carriage-return point.
+  ps.geom.crSet = false;
 }
 
 // Select alternate font.

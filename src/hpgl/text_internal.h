@@ -54,11 +54,13 @@ struct LabelCursor {
   double lines = 0;    ///< across it, towards the following lines
   double advance = 0;  ///< one character along the path
   double feed = 0;     ///< one line across it
+  double home = 0;     ///< where CR takes the cursor along the path
+  int moves = 0;       ///< CR, LF and BS read so far
 };
 
 /// Walks a label's text as a plotter reads it: CR, LF and BS each end the
 /// portion of text before them (`flush()`) and take the cursor back to the
-/// line's start, one line on or one character back; other control
+/// carriage-return point (`home`), one line on or one character back; other control
 /// characters and DEL are skipped; every other byte goes to `character(c)`.
 /// The last portion is flushed at the end. A plot file's text (`mapped`)
 /// also has SO and SI choose the alternate or the standard character set,
@@ -78,12 +80,15 @@ void WalkLabel(PlotState& ps, const char* text, bool mapped, LabelCursor& cursor
     const auto c = static_cast<unsigned char>(ch);
     if (c == kCarriageReturn) {
       flush();
-      cursor.along = 0;
+      ++cursor.moves;
+      cursor.along = cursor.home;
     } else if (c == kLineFeed) {
       flush();
+      ++cursor.moves;
       cursor.lines += cursor.feed;
     } else if (c == kBackspace) {
       flush();
+      ++cursor.moves;
       cursor.along -= cursor.advance;
     } else if (mapped && (c == kShiftOut || c == kShiftIn)) {
       ps.activeSet = c == kShiftOut ? 1 : 0;

@@ -38,10 +38,12 @@ std::string SheetCanvas::TakeFailure() {
   return failure;
 }
 
-void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper) {
+void SheetCanvas::Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper,
+                          const Extent* atLeast) {
   target_ = target;
   haveGiven_ = given != nullptr && !given->empty;
   if (haveGiven_) given_ = *given;
+  atLeast_ = atLeast != nullptr ? *atLeast : Extent{};
   paper_ = paper;
 }
 
@@ -191,6 +193,7 @@ Sheet SheetCanvas::HeldSheet() const {
     source.x1 += kSheetMarginPt;
     source.y1 += kSheetMarginPt;
   }
+  source.Add(atLeast_);
   return SheetFor(source, paper_);
 }
 

@@ -24,7 +24,10 @@ class SheetCanvas final : public PlotCanvas {
   /// Sets the output's canvas and how the next page's sheet is found:
   /// `given` is the plotter's sheet (the plot frame rectangle a PS gave,
   /// pt), or null when the page's ink decides; `paper` is the user's choice.
-  void Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper);
+  /// `atLeast` (with no given sheet) is what a sheet that fits the ink
+  /// holds besides it: the length along X that PS gave alone.
+  void Arrange(PlotCanvas* target, const Extent* given, const PaperChoice& paper,
+               const Extent* atLeast = nullptr);
 
   /// Ends an EPS page: the file gets its header, with the ink's bounding
   /// box, and the drawing. EPS files have no PageEnd.
@@ -103,6 +106,7 @@ class SheetCanvas final : public PlotCanvas {
   PlotCanvas* target_ = nullptr;
   bool haveGiven_ = false;
   Extent given_;
+  Extent atLeast_;
   PaperChoice paper_;
   Sheet lastSheet_;
   std::string notice_;

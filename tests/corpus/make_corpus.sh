@@ -132,6 +132,37 @@ PS
   done
 fi
 
+# A portrait A4 page whose title and frame lie above three quarters of
+# libplot's PS length, and a man page of four pages, through libplot's
+# HP-GL and PCL drivers of pstoedit.
+if have pstoedit && have gs; then
+  d="$OUT/pstoedit"; mkdir -p "$d/ref"
+  cat > "$WORK/portrait.ps" <<'PS'
+%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica-Bold findfont 28 scalefont setfont
+60 780 moveto (Hochformat A4) show
+2 setlinewidth 40 40 515 762 rectstroke
+/Helvetica findfont 14 scalefont setfont
+0 1 20 { dup 30 mul 100 add 60 exch moveto (Zeile ) show 2 string cvs show } for
+0.8 0 0 setrgbcolor 300 300 120 0 360 arc fill
+showpage
+PS
+  pstoedit -f plot-hpgl "$WORK/portrait.ps" "$d/portrait-plothpgl.hpgl" </dev/null >/dev/null 2>&1
+  pstoedit -f plot-pcl "$WORK/portrait.ps" "$d/portrait-plotpcl.pcl" </dev/null >/dev/null 2>&1
+  cp "$WORK/portrait.ps" "$d/ref/portrait.ps"
+  if groff -man -Tps "$HERE/../../korvid.1" > "$WORK/man.ps" 2>/dev/null && [ -s "$WORK/man.ps" ]; then
+    pstoedit -f plot-hpgl "$WORK/man.ps" "$d/man-plothpgl.hpgl" </dev/null >/dev/null 2>&1
+    cp "$WORK/man.ps" "$d/ref/man.ps"
+  fi
+fi
+
+# --- Printer jobs: a DesignJet driver's PJL job, an instrument's IP ------
+if command -v python3 >/dev/null 2>&1; then
+  d="$OUT/jobs"; mkdir -p "$d"
+  python3 "$HERE/make_jobs.py" "$d"
+fi
+
 # --- Inkscape: its HP-GL output -----------------------------------------
 # Once as the command line writes it (a cutting plotter's settings: knife
 # offset, overcut, precut, the drawing moved to the origin), once as a pen
