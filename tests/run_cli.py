@@ -70,8 +70,8 @@ ROWS = [
      [("cmd.ps", PS)], []),
     ("sheet on a named paper", ["-Sa3,landscape", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
-    ("unknown paper", ["-Sa9", "a.plt"], None, 0, [BANNER, "5 commands processed"],
-     ["invalid option -Sa9 (paper: *"] + wrote("a.ps"), [("a.ps", PS)], []),
+    ("unknown paper", ["-Sa9", "a.plt"], None, 1, [],
+     ["Option -S a9 unbekannt: erlaubt sind a0 bis a6, *"], [], ["a.ps"]),
     ("extension in capitals", ["-pout.PDF", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("out.PDF"), [("out.PDF", PDF)], ["a.ps"]),
     ("PS in capitals", ["-pout.PS", "cmd.hgl"], None, 0,
@@ -149,6 +149,99 @@ ROWS = [
      [], ["-.ps"]),
     ("standard input twice", ["-", "-"], "a.plt", 1, [],
      ["Standardeingabe - nur als einzige Eingabe!"], [], ["-.ps"]),
+]
+
+# Files a run must leave as they were, and the fixtures of the rows below.
+EARLIER = b"%!PS-Adobe-3.0 an earlier run's file\n"
+FIXTURES.update({
+    "a.hpgl": b"IN;SP1;PA0,0;PD10,10;",
+    "d1/": None,
+    "d2/": None,
+    "d1/a.plt": b"IN;SP1;PA0,0;PD10,10;",
+    "d2/a.plt": b"IN;SP1;PA0,0;PD20,20;",
+    "three.plt": b"IN;SP1;PD100,100;PG;PD200,200;PG;PD300,300;",
+    "p-2.svg/": None,
+    "p-2.png/": None,
+    "p-2.eps/": None,
+    "gone.ps": EARLIER,
+    "gone2.ps": EARLIER,
+})
+
+ACCEPTED_DPI = ": erlaubt ist eine ganze Zahl von 10 bis 1200 (Punkte je Zoll, -r300)!"
+ACCEPTED_PAPER = ": erlaubt sind a0 bis a6, *"
+NO_INPUT = "Keine Eingabe angegeben! Aufruf: korvid [Optionen] Eingabe... (korvid --help)"
+
+
+def page_refused(page, name):
+    return ["Seite %d: Datei %s nicht beschreibbar (ist ein Ordner)!" % (page, name)]
+
+
+ROWS += [
+    # Values of -S and -r: refused before anything is written, one line
+    # saying what is accepted; after a space the next argument is the value.
+    ("paper suffix misspelt", ["-Sa4,landscap", "a.plt"], None, 1, [],
+     ["Option -S a4,landscap unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("no such paper", ["-Sfoo", "a.plt"], None, 1, [],
+     ["Option -S foo unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("-S without a paper", ["a.plt", "-S"], None, 1, [],
+     ["Option -S ohne Papier" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("-S, a space and a paper", ["-S", "a3,landscape", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
+    ("-S, a space and an input", ["-S", "a.plt"], None, 1, [],
+     ["Option -S a.plt unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("dpi not a number", ["-rabc", "a.plt"], None, 1, [],
+     ["Option -r abc ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("dpi too low", ["-r5", "-pa.png", "a.plt"], None, 1, [],
+     ["Option -r 5 ungueltig" + ACCEPTED_DPI], [], ["a.png"]),
+    ("dpi too high", ["-r20000", "a.plt"], None, 1, [],
+     ["Option -r 20000 ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("dpi with a fraction", ["-r150.5", "a.plt"], None, 1, [],
+     ["Option -r 150.5 ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("-r without a value", ["a.plt", "-r"], None, 1, [],
+     ["Option -r ohne Wert" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("-r, a space and a value", ["-r", "300", "-pa.png", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.png"), [("a.png", PNG)], ["300.ps", "a.ps"]),
+    # Options without an input: the console's lines stay, standard error
+    # says what is missing.
+    ("paper, no input", ["-Sa4"], None, 1,
+     [BANNER, "File .hgl nicht lesbar!", "HP-File .hgl nicht lesbar!"], [NO_INPUT], [],
+     [".ps"]),
+    ("output, no input", ["-pout.pdf"], None, 1,
+     [BANNER, "File .hgl nicht lesbar!", "HP-File .hgl nicht lesbar!"], [NO_INPUT], [],
+     ["out.pdf"]),
+    ("dpi, no input", ["-r300"], None, 1, [BANNER, "..."], [NO_INPUT], [], [".ps"]),
+    ("options ended, no input", ["--"], None, 1, [BANNER, "..."], [NO_INPUT], [], [".ps"]),
+    ("an ignored letter, no input", ["-v"], None, 1, [BANNER, "..."], [NO_INPUT], [], []),
+    ("a question mark, no input", ["-?"], None, 1, [BANNER, "..."], [NO_INPUT], [], []),
+    ("-P, no input", ["-P"], None, 1,
+     [BANNER, "File  nicht lesbar!", "HP-File  nicht lesbar!"], [NO_INPUT], [], []),
+    # Two inputs into one output name: refused, naming both.
+    ("two inputs, one stem", ["a.plt", "a.hpgl"], None, 1, [],
+     ["Eingaben a.plt und a.hpgl schreiben beide a.ps: *"], [], ["a.ps"]),
+    ("two inputs, one name in a folder", ["-poutdir/.pdf", "d1/a.plt", "d2/a.plt"], None, 1,
+     [], ["Eingaben d1/a.plt und d2/a.plt schreiben beide outdir/a.pdf: *"], [],
+     ["outdir/a.pdf"]),
+    ("one input twice", ["b.plt", "b.plt"], None, 1, [],
+     ["Eingaben b.plt und b.plt schreiben beide b.ps: *"], [], ["b.ps"]),
+    # A page whose file cannot be opened ends the run; the pages before it
+    # are whole.
+    ("SVG page file is a folder", ["three.plt", "-pp-%d.svg"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.svg") + wrote("p-1.svg"), [("p-1.svg", SVG)],
+     ["p-3.svg"]),
+    ("PNG page file is a folder", ["three.plt", "-pp-%d.png"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.png") + wrote("p-1.png"), [("p-1.png", PNG)],
+     ["p-3.png"]),
+    ("EPS page file is a folder", ["three.plt", "-ep-%d.eps"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.eps") + wrote("p-1.eps"), [("p-1.eps", PS)],
+     ["p-3.eps"]),
+    # The input is checked before any output is opened: an earlier file of
+    # the output's name stays as it was.
+    ("missing command file keeps the earlier output", ["gone"], None, 1,
+     [BANNER, "File gone.hgl nicht lesbar!", "HP-File gone.hgl nicht lesbar!"], [],
+     [("gone.ps", EARLIER)], []),
+    ("missing plot file keeps the earlier output", ["gone2.plt"], None, 1,
+     [BANNER, "File gone2.plt nicht lesbar!", "HP-File gone2.plt nicht lesbar!"], [],
+     [("gone2.ps", EARLIER)], []),
 ]
 
 
