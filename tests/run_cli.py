@@ -350,6 +350,120 @@ def pipes_and_copy(korvid, failures, pdf):
         shutil.rmtree(work)
 
 
+def big_plot(lines):
+    """A plot file of `lines` pen-down moves, its PostScript about 20 bytes
+    a move: large enough for the limits below."""
+    return ("IN;SP1;PA0,0;" + "".join("PD%d,%d;" % ((i * 7919) % 10000, (i * 104729) % 7000)
+                                     for i in range(lines))).encode()
+
+
+def leftovers(work):
+    return [n for n in os.listdir(work) if ".korvid-" in n]
+
+
+def failures_said(korvid, failures, cairo):
+    """Outputs that fail: the reason on standard error, status 1, the earlier
+    file of the name intact and no temporary file left."""
+    import resource
+    import signal
+    import time
+    work = tempfile.mkdtemp(prefix="korvid_fail_")
+
+    def fail(what, detail):
+        failures.append("FAIL: %s:\n  %s" % (what, detail))
+
+    try:
+        make_fixtures(work)
+        with open(os.path.join(work, "big.plt"), "wb") as f:
+            f.write(big_plot(20000))
+
+        def limited():
+            # A full disk as CI can make one without mounting: a file size
+            # limit of 16 KB, which the first PostScript page already passes.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))
+
+        kinds = [".ps", ".eps", ".hgl"] + ([".pdf", ".png", ".svg"] if cairo else [])
+        for ext in kinds:
+            name = "o" + ext
+            args = ["-hcopy", "-po.ps", "big.plt"] if ext == ".hgl" else ["-p" + name, "big.plt"]
+            name = "copy.hgl" if ext == ".hgl" else name
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(EARLIER)
+            proc = subprocess.run([korvid] + args, cwd=work, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, preexec_fn=limited, timeout=120)
+            err = proc.stderr.decode("latin-1")
+            said = "Ausgabe %s nicht geschrieben: Dateigrenze erreicht (ulimit -f)!" % name
+            with open(os.path.join(work, name), "rb") as f:
+                kept = f.read() == EARLIER
+            if proc.returncode != 1 or said not in err.splitlines() or \
+                    ("Geschrieben: " + name) in err or not kept or leftovers(work):
+                fail("file size limit, " + " ".join(args),
+                     "status %d, earlier file %s, left %s, standard error:\n%s"
+                     % (proc.returncode, "kept" if kept else "lost", leftovers(work), err))
+
+        # Several inputs: the one that failed is named, the other is written.
+        proc = subprocess.run([korvid, "-poutdir/", "big.plt", "a.plt"], cwd=work,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              preexec_fn=limited, timeout=120)
+        err = proc.stderr.decode("latin-1").splitlines()
+        if proc.returncode != 1 or err != [
+                "big.plt: Ausgabe outdir/big.ps nicht geschrieben: Dateigrenze erreicht "
+                "(ulimit -f)!", "Geschrieben: outdir/a.ps"] or \
+                os.path.exists(os.path.join(work, "outdir/big.ps")):
+            fail("file size limit with several inputs", "status %d, %s" % (proc.returncode, err))
+
+        # A document into a pipe whose reader has gone.
+        proc = subprocess.Popen([korvid, "big.plt", "-p-"], cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        proc.stdout.close()
+        err = proc.stderr.read().decode("latin-1")
+        proc.wait(timeout=120)
+        said = "Ausgabe Standardausgabe nicht geschrieben: der Leser hat die Leitung geschlossen!"
+        if proc.returncode != 1 or said not in err.splitlines():
+            fail("closed pipe", "status %d, standard error:\n%s" % (proc.returncode, err))
+
+        # A console that cannot be written is a failure too.
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([korvid, "a.plt"], cwd=work, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=60)
+        if proc.returncode != 1 or b"Standardausgabe nicht beschreibbar" not in proc.stderr:
+            fail("console on a full device", "status %d, %r" % (proc.returncode, proc.stderr))
+
+        # SIGTERM half-way through a large document: the earlier file of its
+        # name stays, and the temporary file goes. The signal is sent once
+        # the temporary file holds data; a run that ends before is retried
+        # with a larger input.
+        if cairo:
+            for lines in (200000, 800000, 3200000):
+                with open(os.path.join(work, "huge.plt"), "wb") as f:
+                    f.write(big_plot(lines))
+                with open(os.path.join(work, "huge.pdf"), "wb") as f:
+                    f.write(EARLIER)
+                proc = subprocess.Popen([korvid, "huge.plt", "-phuge.pdf"], cwd=work,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                sent = False
+                while proc.poll() is None:
+                    temps = leftovers(work)
+                    if temps and os.path.getsize(os.path.join(work, temps[0])) > 0:
+                        proc.send_signal(signal.SIGTERM)
+                        sent = True
+                        break
+                    time.sleep(0.01)
+                proc.wait(timeout=120)
+                if not sent:
+                    continue
+                with open(os.path.join(work, "huge.pdf"), "rb") as f:
+                    kept = f.read() == EARLIER
+                if proc.returncode != -signal.SIGTERM or not kept or leftovers(work):
+                    fail("SIGTERM during a PDF", "status %d, earlier file %s, left %s"
+                         % (proc.returncode, "kept" if kept else "lost", leftovers(work)))
+                break
+            else:
+                fail("SIGTERM during a PDF", "every run ended before its file held data")
+    finally:
+        shutil.rmtree(work)
+
+
 def has_cairo(korvid):
     """Whether this korvid writes PDF, SVG and PNG (a build with cairo)."""
     work = tempfile.mkdtemp(prefix="korvid_cli_")
@@ -375,6 +489,7 @@ def main():
     for row in rows:
         run_row(korvid, row, failures)
     pipes_and_copy(korvid, failures, cairo and shutil.which("qpdf") is not None)
+    failures_said(korvid, failures, cairo)
     for failure in failures:
         print(failure)
     if failures:
