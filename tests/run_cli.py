@@ -76,8 +76,8 @@ ROWS = [
      [("cmd.ps", PS)], []),
     ("sheet on a named paper", ["-Sa3,landscape", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
-    ("unknown paper", ["-Sa9", "a.plt"], None, 0, [BANNER, "5 commands processed"],
-     ["invalid option -Sa9 (paper: *"] + wrote("a.ps"), [("a.ps", PS)], []),
+    ("unknown paper", ["-Sa9", "a.plt"], None, 1, [],
+     ["Option -S a9 unbekannt: erlaubt sind a0 bis a6, *"], [], ["a.ps"]),
     ("extension in capitals", ["-pout.PDF", "a.plt"], None, 0,
      [BANNER, "5 commands processed"], wrote("out.PDF"), [("out.PDF", PDF)], ["a.ps"]),
     ("PS in capitals", ["-pout.PS", "cmd.hgl"], None, 0,
@@ -155,6 +155,99 @@ ROWS = [
      [], ["-.ps"]),
     ("standard input twice", ["-", "-"], "a.plt", 1, [],
      ["Standardeingabe - nur als einzige Eingabe!"], [], ["-.ps"]),
+]
+
+# Files a run must leave as they were, and the fixtures of the rows below.
+EARLIER = b"%!PS-Adobe-3.0 an earlier run's file\n"
+FIXTURES.update({
+    "a.hpgl": b"IN;SP1;PA0,0;PD10,10;",
+    "d1/": None,
+    "d2/": None,
+    "d1/a.plt": b"IN;SP1;PA0,0;PD10,10;",
+    "d2/a.plt": b"IN;SP1;PA0,0;PD20,20;",
+    "three.plt": b"IN;SP1;PD100,100;PG;PD200,200;PG;PD300,300;",
+    "p-2.svg/": None,
+    "p-2.png/": None,
+    "p-2.eps/": None,
+    "gone.ps": EARLIER,
+    "gone2.ps": EARLIER,
+})
+
+ACCEPTED_DPI = ": erlaubt ist eine ganze Zahl von 10 bis 1200 (Punkte je Zoll, -r300)!"
+ACCEPTED_PAPER = ": erlaubt sind a0 bis a6, *"
+NO_INPUT = "Keine Eingabe angegeben! Aufruf: korvid [Optionen] Eingabe... (korvid --help)"
+
+
+def page_refused(page, name):
+    return ["Seite %d: Datei %s nicht beschreibbar (ist ein Ordner)!" % (page, name)]
+
+
+ROWS += [
+    # Values of -S and -r: refused before anything is written, one line
+    # saying what is accepted; after a space the next argument is the value.
+    ("paper suffix misspelt", ["-Sa4,landscap", "a.plt"], None, 1, [],
+     ["Option -S a4,landscap unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("no such paper", ["-Sfoo", "a.plt"], None, 1, [],
+     ["Option -S foo unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("-S without a paper", ["a.plt", "-S"], None, 1, [],
+     ["Option -S ohne Papier" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("-S, a space and a paper", ["-S", "a3,landscape", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.ps"), [("a.ps", PS)], []),
+    ("-S, a space and an input", ["-S", "a.plt"], None, 1, [],
+     ["Option -S a.plt unbekannt" + ACCEPTED_PAPER], [], ["a.ps"]),
+    ("dpi not a number", ["-rabc", "a.plt"], None, 1, [],
+     ["Option -r abc ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("dpi too low", ["-r5", "-pa.png", "a.plt"], None, 1, [],
+     ["Option -r 5 ungueltig" + ACCEPTED_DPI], [], ["a.png"]),
+    ("dpi too high", ["-r20000", "a.plt"], None, 1, [],
+     ["Option -r 20000 ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("dpi with a fraction", ["-r150.5", "a.plt"], None, 1, [],
+     ["Option -r 150.5 ungueltig" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("-r without a value", ["a.plt", "-r"], None, 1, [],
+     ["Option -r ohne Wert" + ACCEPTED_DPI], [], ["a.ps"]),
+    ("-r, a space and a value", ["-r", "300", "-pa.png", "a.plt"], None, 0,
+     [BANNER, "5 commands processed"], wrote("a.png"), [("a.png", PNG)], ["300.ps", "a.ps"]),
+    # Options without an input: the console's lines stay, standard error
+    # says what is missing.
+    ("paper, no input", ["-Sa4"], None, 1,
+     [BANNER, "File .hgl nicht lesbar!", "HP-File .hgl nicht lesbar!"], [NO_INPUT], [],
+     [".ps"]),
+    ("output, no input", ["-pout.pdf"], None, 1,
+     [BANNER, "File .hgl nicht lesbar!", "HP-File .hgl nicht lesbar!"], [NO_INPUT], [],
+     ["out.pdf"]),
+    ("dpi, no input", ["-r300"], None, 1, [BANNER, "..."], [NO_INPUT], [], [".ps"]),
+    ("options ended, no input", ["--"], None, 1, [BANNER, "..."], [NO_INPUT], [], [".ps"]),
+    ("an ignored letter, no input", ["-v"], None, 1, [BANNER, "..."], [NO_INPUT], [], []),
+    ("a question mark, no input", ["-?"], None, 1, [BANNER, "..."], [NO_INPUT], [], []),
+    ("-P, no input", ["-P"], None, 1,
+     [BANNER, "File  nicht lesbar!", "HP-File  nicht lesbar!"], [NO_INPUT], [], []),
+    # Two inputs into one output name: refused, naming both.
+    ("two inputs, one stem", ["a.plt", "a.hpgl"], None, 1, [],
+     ["Eingaben a.plt und a.hpgl schreiben beide a.ps: *"], [], ["a.ps"]),
+    ("two inputs, one name in a folder", ["-poutdir/.pdf", "d1/a.plt", "d2/a.plt"], None, 1,
+     [], ["Eingaben d1/a.plt und d2/a.plt schreiben beide outdir/a.pdf: *"], [],
+     ["outdir/a.pdf"]),
+    ("one input twice", ["b.plt", "b.plt"], None, 1, [],
+     ["Eingaben b.plt und b.plt schreiben beide b.ps: *"], [], ["b.ps"]),
+    # A page whose file cannot be opened ends the run; the pages before it
+    # are whole.
+    ("SVG page file is a folder", ["three.plt", "-pp-%d.svg"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.svg") + wrote("p-1.svg"), [("p-1.svg", SVG)],
+     ["p-3.svg"]),
+    ("PNG page file is a folder", ["three.plt", "-pp-%d.png"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.png") + wrote("p-1.png"), [("p-1.png", PNG)],
+     ["p-3.png"]),
+    ("EPS page file is a folder", ["three.plt", "-ep-%d.eps"], None, 1,
+     [BANNER, "..."], page_refused(2, "p-2.eps") + wrote("p-1.eps"), [("p-1.eps", PS)],
+     ["p-3.eps"]),
+    # The input is checked before any output is opened: an earlier file of
+    # the output's name stays as it was.
+    ("missing command file keeps the earlier output", ["gone"], None, 1,
+     [BANNER, "File gone.hgl nicht lesbar!", "HP-File gone.hgl nicht lesbar!"], [],
+     [("gone.ps", EARLIER)], []),
+    ("missing plot file keeps the earlier output", ["gone2.plt"], None, 1,
+     [BANNER, "File gone2.plt nicht lesbar!", "HP-File gone2.plt nicht lesbar!"], [],
+     [("gone2.ps", EARLIER)], []),
 ]
 
 
@@ -375,6 +468,120 @@ def pipes_and_copy(korvid, failures, pdf):
         shutil.rmtree(work)
 
 
+def big_plot(lines):
+    """A plot file of `lines` pen-down moves, its PostScript about 20 bytes
+    a move: large enough for the limits below."""
+    return ("IN;SP1;PA0,0;" + "".join("PD%d,%d;" % ((i * 7919) % 10000, (i * 104729) % 7000)
+                                     for i in range(lines))).encode()
+
+
+def leftovers(work):
+    return [n for n in os.listdir(work) if ".korvid-" in n]
+
+
+def failures_said(korvid, failures, cairo):
+    """Outputs that fail: the reason on standard error, status 1, the earlier
+    file of the name intact and no temporary file left."""
+    import resource
+    import signal
+    import time
+    work = tempfile.mkdtemp(prefix="korvid_fail_")
+
+    def fail(what, detail):
+        failures.append("FAIL: %s:\n  %s" % (what, detail))
+
+    try:
+        make_fixtures(work)
+        with open(os.path.join(work, "big.plt"), "wb") as f:
+            f.write(big_plot(20000))
+
+        def limited():
+            # A full disk as CI can make one without mounting: a file size
+            # limit of 16 KB, which the first PostScript page already passes.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))
+
+        kinds = [".ps", ".eps", ".hgl"] + ([".pdf", ".png", ".svg"] if cairo else [])
+        for ext in kinds:
+            name = "o" + ext
+            args = ["-hcopy", "-po.ps", "big.plt"] if ext == ".hgl" else ["-p" + name, "big.plt"]
+            name = "copy.hgl" if ext == ".hgl" else name
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(EARLIER)
+            proc = subprocess.run([korvid] + args, cwd=work, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, preexec_fn=limited, timeout=120)
+            err = proc.stderr.decode("latin-1")
+            said = "Ausgabe %s nicht geschrieben: Dateigrenze erreicht (ulimit -f)!" % name
+            with open(os.path.join(work, name), "rb") as f:
+                kept = f.read() == EARLIER
+            if proc.returncode != 1 or said not in err.splitlines() or \
+                    ("Geschrieben: " + name) in err or not kept or leftovers(work):
+                fail("file size limit, " + " ".join(args),
+                     "status %d, earlier file %s, left %s, standard error:\n%s"
+                     % (proc.returncode, "kept" if kept else "lost", leftovers(work), err))
+
+        # Several inputs: the one that failed is named, the other is written.
+        proc = subprocess.run([korvid, "-poutdir/", "big.plt", "a.plt"], cwd=work,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              preexec_fn=limited, timeout=120)
+        err = proc.stderr.decode("latin-1").splitlines()
+        if proc.returncode != 1 or err != [
+                "big.plt: Ausgabe outdir/big.ps nicht geschrieben: Dateigrenze erreicht "
+                "(ulimit -f)!", "Geschrieben: outdir/a.ps"] or \
+                os.path.exists(os.path.join(work, "outdir/big.ps")):
+            fail("file size limit with several inputs", "status %d, %s" % (proc.returncode, err))
+
+        # A document into a pipe whose reader has gone.
+        proc = subprocess.Popen([korvid, "big.plt", "-p-"], cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        proc.stdout.close()
+        err = proc.stderr.read().decode("latin-1")
+        proc.wait(timeout=120)
+        said = "Ausgabe Standardausgabe nicht geschrieben: der Leser hat die Leitung geschlossen!"
+        if proc.returncode != 1 or said not in err.splitlines():
+            fail("closed pipe", "status %d, standard error:\n%s" % (proc.returncode, err))
+
+        # A console that cannot be written is a failure too.
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([korvid, "a.plt"], cwd=work, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=60)
+        if proc.returncode != 1 or b"Standardausgabe nicht beschreibbar" not in proc.stderr:
+            fail("console on a full device", "status %d, %r" % (proc.returncode, proc.stderr))
+
+        # SIGTERM half-way through a large document: the earlier file of its
+        # name stays, and the temporary file goes. The signal is sent once
+        # the temporary file holds data; a run that ends before is retried
+        # with a larger input.
+        if cairo:
+            for lines in (200000, 800000, 3200000):
+                with open(os.path.join(work, "huge.plt"), "wb") as f:
+                    f.write(big_plot(lines))
+                with open(os.path.join(work, "huge.pdf"), "wb") as f:
+                    f.write(EARLIER)
+                proc = subprocess.Popen([korvid, "huge.plt", "-phuge.pdf"], cwd=work,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                sent = False
+                while proc.poll() is None:
+                    temps = leftovers(work)
+                    if temps and os.path.getsize(os.path.join(work, temps[0])) > 0:
+                        proc.send_signal(signal.SIGTERM)
+                        sent = True
+                        break
+                    time.sleep(0.01)
+                proc.wait(timeout=120)
+                if not sent:
+                    continue
+                with open(os.path.join(work, "huge.pdf"), "rb") as f:
+                    kept = f.read() == EARLIER
+                if proc.returncode != -signal.SIGTERM or not kept or leftovers(work):
+                    fail("SIGTERM during a PDF", "status %d, earlier file %s, left %s"
+                         % (proc.returncode, "kept" if kept else "lost", leftovers(work)))
+                break
+            else:
+                fail("SIGTERM during a PDF", "every run ended before its file held data")
+    finally:
+        shutil.rmtree(work)
+
+
 def has_cairo(korvid):
     """Whether this korvid writes PDF, SVG and PNG (a build with cairo)."""
     work = tempfile.mkdtemp(prefix="korvid_cli_")
@@ -401,6 +608,7 @@ def main():
         run_row(korvid, row, failures)
     pipes_and_copy(korvid, failures, cairo and shutil.which("qpdf") is not None)
     controls_content(korvid, failures, cairo)
+    failures_said(korvid, failures, cairo)
     for failure in failures:
         print(failure)
     if failures:

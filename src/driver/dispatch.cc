@@ -13,6 +13,7 @@
 #include "context/mnemonic_index.h"
 #include "context/text_rules.h"
 #include "driver/driver.h"
+#include "render/output_file.h"
 
 namespace {
 
@@ -106,12 +107,18 @@ class CommandFileGuard {
   PlotState& ps_;
 };
 
-// True when both streams are open on the same file.
-bool same_file(std::FILE* a, std::FILE* b) {
-  if (a == nullptr || b == nullptr) return false;
+// True when both streams are open on the same file, or `output` is being
+// written to replace the file that `a` reads.
+bool same_file(std::FILE* a, std::FILE* output) {
+  if (a == nullptr || output == nullptr) return false;
   struct stat sa {}, sb {};
-  if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (fstat(fileno(a), &sa) != 0) return false;
+  if (fstat(OutputStreamFd(output), &sb) == 0 && sa.st_dev == sb.st_dev &&
+      sa.st_ino == sb.st_ino)
+    return true;
+  const std::string name = OutputStreamName(output);
+  return !name.empty() && stat(name.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // Reading one of the run's own outputs as commands would echo every command

@@ -12,12 +12,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "arrlib/arrlib.h"
 #include "context/console.h"
 #include "context/file_ptr.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "render/output_file.h"
 
 namespace {
 
@@ -49,17 +51,23 @@ void define_option_macro(RunContext& ctx, const char* arg, bool loud) {
   MacDefine(ctx.macros, def.substr(0, split).c_str(), def.c_str() + split + 1);
 }
 
-// -r<dpi>: a whole number of dots per inch within the PNG range; anything
-// else is reported and leaves the resolution as it was.
-void set_png_resolution(RunContext& ctx, const char* arg, const char* value, bool loud) {
+// What -r accepts, and what -S does: the line a refused value gets.
+constexpr const char* kDpiAccepted = "eine ganze Zahl von 10 bis 1200 (Punkte je Zoll, -r300)";
+constexpr const char* kPaperAccepted =
+    "a0 bis a6, b4, b5, letter, legal, tabloid, ledger, ansi-a bis ansi-e, "
+    "dahinter ,landscape, ,portrait oder ,1:1 (-Sa4, -Sa3,landscape, -Sa4,1:1)";
+
+// -r<dpi>: a whole number of dots per inch within the PNG range; false for
+// anything else.
+bool parse_png_resolution(const char* value, int& dpi) {
   char* end = nullptr;
   errno = 0;
-  const long dpi = std::strtol(value, &end, 10);
-  if (end == value || *end != '\0' || errno != 0 || dpi < kPngDpiMin || dpi > kPngDpiMax) {
-    if (loud) ShowMsg("invalid option %s\n", arg);
-    return;
-  }
-  ctx.plot.pngDpi = static_cast<int>(dpi);
+  const long v = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || v < kPngDpiMin || v > kPngDpiMax ||
+      *value == ' ' || *value == '+')
+    return false;
+  dpi = static_cast<int>(v);
+  return true;
 }
 
 // The array library speaks through the console like every other part.
@@ -203,26 +211,35 @@ void parse_command_line(int argc, char** argv, RunSettings& settings, RunContext
         settings.copyName = *value ? value : "hplog";
         settings.copyAsked = true;
         break;
-      case 'r':
-        if (ctx != nullptr) set_png_resolution(*ctx, arg, value, loud);
+      case 'r': {
+        // The value follows the letter or, as hp2xx users type it, the next
+        // argument: it is never taken as an input.
+        if (*value == '\0' && i + 1 < argc) value = argv[++i];
+        int dpi = 0;
+        if (!parse_png_resolution(value, dpi))
+          settings.refusal = (*value == '\0' ? std::string("Option -r ohne Wert")
+                                              : "Option -r " + std::string(value) + " ungueltig") +
+                             ": erlaubt ist " + kDpiAccepted + "!\n";
+        else if (ctx != nullptr)
+          ctx->plot.pngDpi = dpi;
         break;
+      }
       case 'P':
         settings.forcePlot = true;
         break;
-      case 'S':
+      case 'S': {
         // The sheet of plot files' pages: a paper name, as ParsePaperChoice
-        // reads it; anything else leaves the sheets as they were.
-        if (ctx != nullptr) {
-          PaperChoice paper;
-          if (ParsePaperChoice(value, paper))
-            ctx->plot.paper = paper;
-          else if (loud)
-            std::fprintf(stderr,
-                         "invalid option %s (paper: a0 to a6, b4, b5, letter, legal, tabloid, "
-                         "ledger, ansi-a to ansi-e; then ,landscape or ,1:1)\n",
-                         arg);
-        }
+        // reads it, after the letter or as the next argument.
+        if (*value == '\0' && i + 1 < argc) value = argv[++i];
+        PaperChoice paper;
+        if (!ParsePaperChoice(value, paper))
+          settings.refusal = (*value == '\0' ? std::string("Option -S ohne Papier")
+                                              : "Option -S " + std::string(value) + " unbekannt") +
+                             ": erlaubt sind " + kPaperAccepted + "!\n";
+        else if (ctx != nullptr)
+          ctx->plot.paper = paper;
         break;
+      }
       case 'V':
         settings.version = true;
         break;
@@ -372,6 +389,7 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
     (void)MacCreate(ctx.macros, "sHome", ctx.drv.homeDir.c_str());
 
   const std::string& typed = settings.inputName;
+  if (settings.inputNames.size() > 1) ctx.plot.inputLabel = typed;
   if (paths.folder) {
     note("File %s ist ein Ordner, keine Plotdatei!\n", typed.c_str());
     return 1;
@@ -442,15 +460,20 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
       return 1;
     }
   } else {
-    if (!open_outputs()) return 1;
-    if (source) {
-      count = HpReadStream(ctx, source.get());
-    } else {
+    if (!source) {
+      // Said before any output is opened, as for plot files: an input that
+      // cannot be read leaves every output as it was.
       ShowMsg("File %s nicht lesbar!\n", paths.inputPath.c_str());
+      ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
+      return 1;
     }
+    if (!open_outputs()) return 1;
+    count = HpReadStream(ctx, source.get());
   }
   if (count < 0) {
     ShowMsg("HP-File %s nicht lesbar!\n", paths.inputPath.c_str());
+    // Nothing of this run replaces an earlier file.
+    DiscardOutputStreams(ctx.plot.outputLog.get());
     FinishCopy(ctx.plot);
     FinishPlot(ctx.plot);
     for (const std::string& name : ctx.plot.createdFiles) std::remove(name.c_str());
@@ -470,6 +493,11 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
   return 0;
 }
 
+// The input a message belongs to, when the command line has several.
+std::string label(const RunContext& ctx) {
+  return ctx.plot.inputLabel.empty() ? std::string() : ctx.plot.inputLabel + ": ";
+}
+
 // One input from the banner on: its run, its finished outputs and the
 // names of the files it wrote.
 int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdoutFd) {
@@ -479,17 +507,41 @@ int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdou
   } catch (const RunExit& exit) {
     status = exit.status;
   } catch (const std::bad_alloc&) {
-    ShowMsg("Nicht genug Speicher!\n");
+    note("%sNicht genug Speicher!\n", label(ctx).c_str());
+    // A page that memory cut short is no page to keep.
+    DiscardOutputStreams(ctx.plot.outputLog.get());
     status = 1;
   }
   // The HP-GL copy is finished before the PostScript output, on every way out.
-  FinishCopy(ctx.plot);
-  FinishPlot(ctx.plot);
-  if (ctx.plot.outputFailed) status = 1;
-  for (const std::string& name : ctx.plot.writtenFiles) {
-    struct stat st {};
-    if (stat(name.c_str(), &st) == 0) note("Geschrieben: %s\n", name.c_str());
+  try {
+    FinishCopy(ctx.plot);
+    FinishPlot(ctx.plot);
+  } catch (const std::bad_alloc&) {
+    note("%sNicht genug Speicher!\n", label(ctx).c_str());
+    DiscardOutputStreams(ctx.plot.outputLog.get());
+    status = 1;
   }
+  if (ctx.plot.outputFailed) status = 1;
+  // Only a file written whole is named; one that failed is said with its
+  // reason, and an earlier file of its name stays as it was.
+  std::vector<std::string> said;
+  for (const OutputLog::Entry& entry : ctx.plot.outputLog->Entries()) {
+    if (!entry.done || entry.whole || entry.error == ECANCELED) continue;
+    note("%sAusgabe %s nicht geschrieben: %s!\n", label(ctx).c_str(),
+         entry.toStdout ? "Standardausgabe" : entry.name.c_str(),
+         OutputErrorText(entry.error).c_str());
+    status = 1;
+  }
+  for (const OutputLog::Entry& entry : ctx.plot.outputLog->Entries()) {
+    if (!entry.whole || entry.toStdout) continue;
+    bool known = false;
+    for (const std::string& name : said) known = known || name == entry.name;
+    struct stat st {};
+    if (known || stat(entry.name.c_str(), &st) != 0) continue;
+    said.push_back(entry.name);
+    note("Geschrieben: %s\n", entry.name.c_str());
+  }
+  ctx.plot.outputLog->Clear();
   const PageRange& pages = ctx.plot.pages;
   if (status == 0 && !pages.All() && pages.first > ctx.plot.pageNo) {
     note("Seiten ab %d verlangt, die Eingabe hat %d, keine geschrieben!\n", pages.first,
@@ -502,6 +554,15 @@ int convert(RunContext& ctx, int argc, char** argv, std::size_t input, int stdou
     status = 1;
   }
   return status;
+}
+
+// True when two output names lead to one file: the same name, or names of
+// one existing file.
+bool same_output(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // Why the command line cannot run, or empty; checked before the banner.
@@ -519,6 +580,21 @@ std::string refusal(const RunSettings& settings) {
     if (settings.copyAsked) return "HP-GL-Kopie -h nur bei einer Eingabe!\n";
     for (const std::string& input : settings.inputNames)
       if (input == "-") return "Standardeingabe - nur als einzige Eingabe!\n";
+    // Two inputs into one file: the second would replace the first.
+    std::vector<std::string> outputs;
+    for (const std::string& input : settings.inputNames) {
+      RunSettings one = settings;
+      one.inputName = input;
+      std::string home;
+      RunPaths paths = DerivePaths(one, home);
+      ChooseInput(one, paths);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        if (same_output(outputs[k], paths.outputPath))
+          return "Eingaben " + settings.inputNames[k] + " und " + input + " schreiben beide " +
+                 paths.outputPath + ": nichts umgewandelt (eigene Namen, etwa in Ordnern)!\n";
+      }
+      outputs.push_back(paths.outputPath);
+    }
   }
   return "";
 }
@@ -667,6 +743,9 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     }
   }
 
+  // An output is replaced whole or not at all, also when the run is stopped.
+  InstallOutputSignalHandlers();
+
   // Quiet: what the run says is kept aside and shown (on standard error)
   // only when it fails.
   QuietConsole quiet;
@@ -674,7 +753,6 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
     note("Option -q: Konsole nicht umlenkbar!\n");
     return 1;
   }
-
   ArrSetMessageSink(show_library_message);
   NumText banner;
   ShowMsg("%s", banner.Add("Korvid Vers. ").Fixed(kVersion, 2).Add('\n').c_str());
@@ -698,11 +776,25 @@ int KorvidMain(RunContext& ctx, int argc, char** argv) {
   }
 
   quiet.End(status != 0);
+  if (settings.inputNames.empty()) {
+    // The lines above are the console's; this one says what went wrong.
+    note("Keine Eingabe angegeben! Aufruf: korvid [Optionen] Eingabe... (korvid --help)\n");
+    status = 1;
+  }
   if (savedStdout >= 0) {
     std::fflush(stdout);
     dup2(savedStdout, STDOUT_FILENO);
     close(savedStdout);
   }
   if (documentFd >= 0) close(documentFd);
+  // The console on standard output is checked like every other output.
+  errno = 0;
+  const int flushed = std::fflush(stdout);
+  const int flushError = errno;
+  if (flushed != 0 || std::ferror(stdout)) {
+    note("Standardausgabe nicht beschreibbar: %s!\n",
+         OutputErrorText(flushed != 0 && flushError != 0 ? flushError : EIO).c_str());
+    status = 1;
+  }
   return status;
 }

@@ -94,22 +94,27 @@ TEST(ParseArgumentsTest, Options) {
 // -r takes the PNG resolution in whole dots per inch from 10 to 1200; any
 // other value is reported like a bad -D and leaves the resolution alone.
 TEST(ParseArgumentsTest, PngResolution) {
+  const std::string accepted =
+      ": erlaubt ist eine ganze Zahl von 10 bis 1200 (Punkte je Zoll, -r300)!\n";
   const struct {
     std::vector<std::string> args;
     int dpi;
-    std::string console;
+    std::string refusal;  // empty: accepted
   } cases[] = {
       {{"plot"}, 150, ""},
       {{"-r300"}, 300, ""},
       {{"-r10"}, 10, ""},
       {{"-r1200"}, 1200, ""},
       {{"-r72", "-r96"}, 96, ""},
-      {{"-r300", "-r9"}, 300, "invalid option -r9\n"},
-      {{"-r1201"}, 150, "invalid option -r1201\n"},
-      {{"-r"}, 150, "invalid option -r\n"},
-      {{"-r300dpi"}, 150, "invalid option -r300dpi\n"},
-      {{"-r-300"}, 150, "invalid option -r-300\n"},
-      {{"-r99999999999999999999"}, 150, "invalid option -r99999999999999999999\n"},
+      {{"-r", "600"}, 600, ""},
+      {{"-r300", "-r9"}, 300, "Option -r 9 ungueltig" + accepted},
+      {{"-r1201"}, 150, "Option -r 1201 ungueltig" + accepted},
+      {{"-r"}, 150, "Option -r ohne Wert" + accepted},
+      {{"-r300dpi"}, 150, "Option -r 300dpi ungueltig" + accepted},
+      {{"-r-300"}, 150, "Option -r -300 ungueltig" + accepted},
+      {{"-r+300"}, 150, "Option -r +300 ungueltig" + accepted},
+      {{"-r 300"}, 150, "Option -r  300 ungueltig" + accepted},
+      {{"-r99999999999999999999"}, 150, "Option -r 99999999999999999999 ungueltig" + accepted},
       // x, c and Z stay ignored, whatever their value.
       {{"-x300", "-c300", "-Z300"}, 150, ""},
   };
@@ -120,9 +125,13 @@ TEST(ParseArgumentsTest, PngResolution) {
     Args args(c.args);
     testing::internal::CaptureStdout();
     ParseArguments(ctx, args.argc(), args.argv(), settings);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+    // Refused before the run, never on the console of a run.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings.refusal, c.refusal);
     EXPECT_EQ(ctx.plot.pngDpi, c.dpi);
     EXPECT_EQ(settings.outputName, "");
+    // A value after a space is never an input.
+    EXPECT_TRUE(settings.inputNames.empty() || settings.inputNames[0] == "plot");
   }
 }
 

@@ -302,7 +302,9 @@ TEST_F(StrokeLabels, StrokesInThePensWidth) {
   EXPECT_EQ(inside.find("setlinewidth"), std::string::npos);
   EXPECT_EQ(inside.find("setrgbcolor"), std::string::npos);
   std::fflush(plot.ps.psOut);
-  const std::string page = plot_test::ReadFile(plot.dir / "out.ps");
+  // The document in progress, under its temporary name.
+  const std::string page =
+      plot_test::ReadFile("/proc/self/fd/" + std::to_string(OutputStreamFd(plot.ps.psOut)));
   const std::size_t label = page.rfind(body);
   const std::size_t width = page.rfind("setlinewidth", label);
   ASSERT_NE(width, std::string::npos);

@@ -2,6 +2,7 @@
 // the headers and prolog, PG, FinishPlot and FinishCopy.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -207,26 +208,43 @@ bool same_file(const char* a, const char* b) {
 // is being read: a copy or OF name that repeats the input's name must not
 // destroy the user's commands.
 std::FILE* open_output_file(PlotState& ps, const char* name) {
+  ps.openError = 0;
   if (!ps.stdoutName.empty() && ps.stdoutName == name) {
     // Standard output holds one document or one page; a second page file
     // of that name has nowhere to go.
-    std::FILE* out = ps.stdoutFd >= 0 ? fdopen(ps.stdoutFd, "wb") : nullptr;
+    std::FILE* out =
+        ps.stdoutFd >= 0 ? OpenOutputStreamFd(ps.outputLog, ps.stdoutFd, "-") : nullptr;
     if (out == nullptr) ++ps.stdoutRefused;
+    ps.openError = -1;
     ps.stdoutFd = -1;
     return out;
   }
-  for (const std::string& input : ps.commandFiles)
-    if (same_file(name, input.c_str())) return nullptr;
+  for (const std::string& input : ps.commandFiles) {
+    if (same_file(name, input.c_str())) {
+      ps.openError = EEXIST;
+      return nullptr;
+    }
+  }
   struct stat st {};
   const bool existed = stat(name, &st) == 0;
-  std::FILE* file = std::fopen(name, "wb");
+  // Written under a temporary name and renamed when whole: a file of this
+  // name from an earlier run survives a run that fails or is stopped.
+  std::FILE* file = OpenOutputStream(ps.outputLog, name);
+  if (file == nullptr) ps.openError = errno != 0 ? errno : EIO;
   if (file != nullptr && !existed && ps.recordCreated) ps.createdFiles.emplace_back(name);
-  if (file != nullptr) {
-    bool known = false;
-    for (const std::string& w : ps.writtenFiles) known = known || w == name;
-    if (!known) ps.writtenFiles.emplace_back(name);
-  }
   return file;
+}
+
+// A page file that cannot be opened ends the run: pages are never left out
+// of a run that reports success.
+void page_file_failed(PlotState& ps, const char* name) {
+  if (ps.openError == -1) return;  // standard output had its page; said at the end
+  if (!ps.pageFilesOpened) return;
+  std::fprintf(stderr, "%sSeite %d: Datei %s nicht beschreibbar (%s)!\n",
+               ps.inputLabel.empty() ? "" : (ps.inputLabel + ": ").c_str(), ps.pageNo + 1, name,
+               OutputErrorText(ps.openError).c_str());
+  std::fflush(stderr);
+  throw RunExit{1};
 }
 
 // Outputs write through a buffer of their own, one write call per 256 KB
@@ -321,6 +339,8 @@ int OpenOutput(PlotState& ps, const char* name) {
     const bool wanted = ps.pages.Wants(ps.pageNo + 1);
     if (named && wanted) open_stream(ps, first, ps.psOut, ps.psBuffer);
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
+    // A first page the run leaves out opens no file, and opens none in vain.
+    ps.pageFilesOpened = ps.psOut != nullptr || (named && !wanted);
     if (ps.psOut == nullptr && (wanted || !named)) return -1;
   } else if (std::strncmp(kindOf, ".ps", 3) == 0) {
     ps.epsMode = false;
@@ -353,10 +373,14 @@ int OpenOutput(PlotState& ps, const char* name) {
     finish_previous();
     ps.epsMode = false;
     std::snprintf(ps.psName, sizeof ps.psName, "%s", work);
+    ps.pageFilesOpened = false;
     if (!named) return -1;
     if (!canvas->PagePerFile() || ps.pages.Wants(ps.pageNo + 1)) {
       std::FILE* file = open_output_file(ps, canvas->PagePerFile() ? first : work);
+      ps.pageFilesOpened = file != nullptr;
       if (!canvas->OpenFile(file)) return -1;
+    } else {
+      ps.pageFilesOpened = true;
     }
     ps.fileCanvas = std::move(canvas);
   } else {
@@ -382,11 +406,13 @@ void BeginPage(PlotState& ps) {
       char name[kWorkNameMax];
       if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
         open_stream(ps, name, ps.psOut, ps.psBuffer);
+      } else {
+        std::snprintf(name, sizeof name, "%.100s", ps.psName);
+        ps.openError = EINVAL;
       }
-      // A page whose file cannot be opened is drawn into nothing; the next
-      // page tries its own file again.
       if (ps.psOut == nullptr) {
         ps.outState = kOutPageOpen;
+        page_file_failed(ps, name);
         return;
       }
       ps.outState = kOutInitialised;
@@ -401,14 +427,18 @@ void BeginPage(PlotState& ps) {
     write_header(ps, /*eps=*/false);
     ps.outState = kOutBetweenPages;
   }
-  // SVG and PNG pages each have a file; one that cannot be opened leaves its
-  // page drawn into nothing, and the next page tries its own file again.
+  // SVG and PNG pages each have a file; one that cannot be opened ends the
+  // run (standard output takes only the first page and says so at the end).
   FileCanvas* canvas = ps.fileCanvas.get();
   if (wanted && canvas != nullptr && canvas->PagePerFile() && canvas->File() == nullptr) {
     char name[kWorkNameMax];
+    ps.openError = EINVAL;
     if (FormatEpsName(ps.psName, ps.pageNo + 1, name, sizeof name)) {
       (void)canvas->OpenFile(open_output_file(ps, name));
+    } else {
+      std::snprintf(name, sizeof name, "%.100s", ps.psName);
     }
+    if (canvas->File() == nullptr) page_file_failed(ps, name);
   }
   // Every page starts in Courier, sized from the character width. A font
   // scaled by 0 can neither show nor measure text, so such a size is 1.

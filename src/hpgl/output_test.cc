@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "context/console.h"
 #include "hpgl/plot_test_util.h"
 
 namespace {
@@ -245,17 +246,29 @@ TEST(Output, UnknownExtensionOpensNothing) {
   EXPECT_FALSE(FileExists(dir / "x.EPS"));
 }
 
-TEST(Output, UnopenableEpsPageIsSkipped) {
+// A page whose file cannot be opened ends the run with status 1; the page
+// before it is whole and nothing follows.
+TEST(Output, UnopenableEpsPageEndsTheRun) {
   ScratchDir dir;
   ASSERT_EQ(mkdir((dir / "s1").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "s3").c_str(), 0755), 0);
   PlotState ps;
   ASSERT_EQ(OpenOutput(ps, (dir / "s%d/p.eps").c_str()), 0);
-  Exec(ps, {"IN", "PA 0,0", "PG", "PA 10,0", "PD 20,0", "PG", "PA 30,0", "PG"});
-  EXPECT_EQ(ps.pageNo, 3);
+  Exec(ps, {"IN", "PA 0,0", "PG"});
+  int status = 0;
+  testing::internal::CaptureStderr();
+  try {
+    Exec(ps, {"PA 10,0", "PD 20,0", "PG", "PA 30,0", "PG"});
+  } catch (const RunExit& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Seite 2: Datei " + (dir / "s2/p.eps") + " nicht beschreibbar (Ordner fehlt)!\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ps.pageNo, 1);
   FinishPlot(ps);
-  EXPECT_TRUE(GhostscriptAccepts({dir / "s1/p.eps", dir / "s3/p.eps"}));
-  EXPECT_EQ(Lines(ReadFile(dir / "s3/p.eps")).back(), "stroke");
+  EXPECT_TRUE(GhostscriptAccepts({dir / "s1/p.eps"}));
+  EXPECT_FALSE(FileExists(dir / "s3/p.eps"));
 }
 
 TEST(Output, CopyOpenedMidDocumentKeepsTheDocument) {

@@ -14,6 +14,7 @@
 #include "hpgl/geom_state.h"
 #include "render/dxf_canvas.h"
 #include "render/file_canvas.h"
+#include "render/output_file.h"
 #include "render/page_units.h"
 #include "render/plot_canvas.h"
 #include "render/sheet_canvas.h"
@@ -247,8 +248,18 @@ struct PlotState {
   /// named in `createdFiles`.
   bool recordCreated = false;
   std::vector<std::string> createdFiles;
-  /// Every file opened for writing in this run, in order, each once.
-  std::vector<std::string> writtenFiles;
+  /// Every output opened in this run, in order, and what became of it
+  /// (render/output_file.h): written whole, or failed and why.
+  std::shared_ptr<OutputLog> outputLog = std::make_shared<OutputLog>();
+  /// Why the last output could not be opened (an errno; 0 when none).
+  int openError = 0;
+  /// The EPS, SVG or PNG output was opened with its first page file: a
+  /// later page whose file cannot be opened ends the run. After an output
+  /// that failed to open (a silent OF) pages go nowhere, as before.
+  bool pageFilesOpened = false;
+  /// The input the run reads, named in korvid's own messages when a
+  /// command line has several; empty otherwise.
+  std::string inputLabel;
   /// The command line's output name: its extension chooses the kind in any
   /// case (".PDF"), set only while the run opens it.
   std::string kindExt;

@@ -93,7 +93,9 @@ inline std::string Capture(PlotState& ps, const std::vector<std::string>& comman
   std::fflush(ps.psOut);
   long end = std::ftell(ps.psOut);
   std::string text(static_cast<std::size_t>(end - start), '\0');
-  std::FILE* in = std::fopen(ps.psName, "rb");
+  // The file in progress has a temporary name until it is whole.
+  const std::string path = "/proc/self/fd/" + std::to_string(OutputStreamFd(ps.psOut));
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return "";
   std::fseek(in, start, SEEK_SET);
   std::size_t n = std::fread(&text[0], 1, text.size(), in);

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "render/call_spool.h"
 #include "render/canvas_common.h"
 #include "render/file_canvas.h"
+#include "render/output_file.h"
 #include "render/pdf_canvas.h"
 #include "render/svg_canvas.h"
 
@@ -88,6 +90,11 @@ class CairoCanvas final : public FileCanvas {
     spool_.Reset();
     if (surface_ != nullptr) {
       cairo_surface_finish(surface_);
+      // An SVG surface writes as it finishes; a surface that failed (memory,
+      // its writer) leaves a page that is not whole.
+      if (file_ != nullptr && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+        FailOutputStream(file_, cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY ? ENOMEM
+                                                                                          : EIO);
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
     }
@@ -169,9 +176,11 @@ class CairoCanvas final : public FileCanvas {
     EndCairo();
     if (kind_ == FileKind::kPng) {
       cairo_surface_flush(surface_);
-      WritePngPage(cairo_image_surface_get_data(surface_), cairo_image_surface_get_width(surface_),
-                   cairo_image_surface_get_height(surface_),
-                   cairo_image_surface_get_stride(surface_), pageDpi_, file_);
+      if (!WritePngPage(cairo_image_surface_get_data(surface_),
+                        cairo_image_surface_get_width(surface_),
+                        cairo_image_surface_get_height(surface_),
+                        cairo_image_surface_get_stride(surface_), pageDpi_, file_))
+        FailOutputStream(file_, ENOMEM);
     }
     CloseFile();
   }
@@ -481,8 +490,8 @@ class CairoCanvas final : public FileCanvas {
         const unsigned char* data = cairo_image_surface_get_data(surface_);
         const int stride = cairo_image_surface_get_stride(surface_);
         if (data == nullptr) {
-          // No memory for a band: the file stays incomplete, as a full
-          // disk would leave it, rather than the run end.
+          // No memory for a band: the file fails, as on a full disk.
+          FailOutputStream(file_, ENOMEM);
           cairo_surface_destroy(surface_);
           surface_ = nullptr;
           return;
@@ -496,7 +505,7 @@ class CairoCanvas final : public FileCanvas {
         surface_ = nullptr;
       }
     }
-    png.Finish();
+    if (!png.Finish()) FailOutputStream(file_, ENOMEM);
   }
 
   static double Colour(double v) {

@@ -191,8 +191,14 @@ TEST(FileOutputTest, PngResolutionOption) {
       // 841.890 x 595.276 pt at 300 / 72.
       {"-r300", 3508, 2480, 11811},
       {"-r72", 842, 595, 2835},
-      {"-rx", 1754, 1240, 5906},  // refused: 150 dpi
   };
+  {
+    // A value that is no resolution is refused before anything is written.
+    ScratchDir dir;
+    const RunResult r = run(dir, kTwoPages, {"-rx", "-p" + (dir / "p%d.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(read_file(dir / "p1.png").empty());
+  }
   for (const Case& c : cases) {
     ScratchDir dir;
     const RunResult r = run(dir, kTwoPages, {c.option, "-p" + (dir / "p%d.png")});

@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 
 #include "render/canvas_common.h"
 #include "render/num_format.h"
+#include "render/output_file.h"
 
 namespace {
 
@@ -745,6 +747,9 @@ class PdfCanvas final : public FileCanvas {
       // The compressed page text.
       std::vector<Bytef> packed;
       const std::size_t size = Deflate(content_, packed);
+      // A page that could not be compressed would be an empty page: the
+      // document fails instead.
+      if (size == 0) FailOutputStream(file_, ENOMEM);
       stream = BeginObject();
       Put("<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n");
       Put(reinterpret_cast<const char*>(packed.data()), size);
@@ -778,7 +783,11 @@ class PdfCanvas final : public FileCanvas {
   void Spill() {
     if (content_.size() < kStreamBuffer || file_ == nullptr) return;
     if (!streaming_) {
-      if (!BeginStream()) return;
+      if (!BeginStream()) {
+        // The page text keeps growing in memory until it can be written;
+        // a failure there is said when the page ends.
+        return;
+      }
       streaming_ = true;
     }
     z_.next_in = reinterpret_cast<Bytef*>(content_.data());
@@ -816,6 +825,7 @@ class PdfCanvas final : public FileCanvas {
       const std::size_t have = sizeof out - z_.avail_out;
       Put(reinterpret_cast<const char*>(out), have);
       streamBytes_ += have;
+      if (status == Z_STREAM_ERROR) FailOutputStream(file_, EIO);
       if (status == Z_STREAM_ERROR || status == Z_STREAM_END) break;
       if (flush != Z_FINISH && z_.avail_out != 0) break;
     }
