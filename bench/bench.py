@@ -20,8 +20,11 @@ Cases (--case takes a name or a prefix such as "hpgl" or "gl"):
   pe-20mb, pe-50mb
            a 20 and a 50 MB plot file of PE-encoded polylines (HP-GL/2 as CAD
            programs write it) on one page, read as a plot file, against
-           `hp2xx -q -m eps`; every encoded point must be drawn; peak memory
-           of both
+           `hp2xx -q -m eps`; every encoded point must be drawn; output
+           sizes and peak memory of both
+  pe-pens-20mb
+           the same with short polylines and a pen change with its width
+           (SP, PW) every few dozen of them, as CAD programs write them
   gr-z     GR of a 20 MiB float32 field held as one `compress -b16` record,
            against `compress -d -c` and `gzip -dc` of the same stream;
            korvid's peak memory against the field's bytes
@@ -546,11 +549,47 @@ def pe_chunk(rng, index):
     return b"".join(parts), commands, points
 
 
-def write_pe(path, size):
-    """`size` bytes of HP-GL/2 from 16 PE chunks in turn; returns the
-    number of commands and of pen-down points."""
+def pe_pens_chunk(rng, index):
+    """About 100 kB as a CAD program writes them: short PE polylines of 20
+    to 60 relative points, a pen change with its width (SP, PW) every 24
+    to 48 of them; returns the bytes, the number of commands and of
+    pen-down points."""
+    parts = []
+    size = commands = points = 0
+    k = 0
+    left = 0
+    while size < 100_000:
+        k += 1
+        part = bytearray()
+        if left == 0:
+            pen = 1 + (index + k) % 8
+            part += b"SP%d;PW%.2f;" % (pen, 0.1 + 0.05 * (pen % 6))
+            commands += 2
+            left = rng.randrange(24, 49)
+        left -= 1
+        px, py = rng.randrange(1000, 35000), rng.randrange(1000, 32600)
+        part += b"PE<=" + pe_number(px) + pe_number(py)
+        n = rng.randrange(20, 61)
+        for _ in range(n):
+            dx, dy = rng.randrange(-120, 121), rng.randrange(-120, 121)
+            if not (0 <= px + dx <= 36000 and 0 <= py + dy <= 33640):
+                dx, dy = -dx, -dy
+            part += pe_number(dx) + pe_number(dy)
+            px, py = px + dx, py + dy
+        part += b";\n"
+        parts.append(bytes(part))
+        size += len(part)
+        commands += 1
+        points += n
+    return b"".join(parts), commands, points
+
+
+def write_pe(path, size, pens=False):
+    """`size` bytes of HP-GL/2 from 16 PE chunks in turn (pen changes
+    between short polylines with `pens`); returns the number of commands
+    and of pen-down points."""
     rng = random.Random(17)
-    chunks = [pe_chunk(rng, i) for i in range(16)]
+    chunks = [(pe_pens_chunk if pens else pe_chunk)(rng, i) for i in range(16)]
     head = b"IN;PS36000,33640;SP1;"
     commands, points = 3, 0
     with open(path, "wb") as f:
@@ -644,10 +683,10 @@ class Bench:
 
     # -- PE-encoded plot file
 
-    def pe(self, case, megabytes):
+    def pe(self, case, megabytes, pens=False):
         work = self.dir(case)
         size = max(20_000, int(megabytes * 1_000_000 * self.scale))
-        commands, points = write_pe(os.path.join(work, "plot.plt"), size)
+        commands, points = write_pe(os.path.join(work, "plot.plt"), size, pens)
 
         def all_drawn():
             drawn = count_in_file(os.path.join(work, "plot.ps"), b" rlineto\n")
@@ -661,9 +700,13 @@ class Bench:
         ref = Command("hp2xx", ["hp2xx", "-q", "-m", "eps", "-f", "plot.eps", "plot.plt"], work,
                       check=output_check(work, "plot.eps", b"%!PS"))
         (t_mine, t_ref), (p_mine, p_ref) = compare(mine, [ref], self.runs, self.wall)
+        out_mine = os.path.getsize(os.path.join(work, "plot.ps")) / 1e6
+        out_ref = os.path.getsize(os.path.join(work, "plot.eps")) / 1e6
         line(case, t_mine, "hp2xx -q -m eps", t_ref,
-             " | %5.1f MB in, %d points | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
-             % (size / 1e6, points, mb(p_mine), self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
+             " | %5.1f MB in, %d points | out korvid %6.1f MB, hp2xx %6.1f MB"
+             " | peak korvid %5.1f MB%s, hp2xx %5.1f MB"
+             % (size / 1e6, points, out_mine, out_ref, mb(p_mine),
+                self.limit(mb(p_mine), 16, "16 MB"), mb(p_ref)),
              self.goal(0.15))
 
     # -- GR of a compressed array
@@ -1168,6 +1211,7 @@ CASES = [
     ("hpgl-50mb", ["hp2xx"], lambda b: b.hpgl("hpgl-50mb", 50)),
     ("pe-20mb", ["hp2xx"], lambda b: b.pe("pe-20mb", 20)),
     ("pe-50mb", ["hp2xx"], lambda b: b.pe("pe-50mb", 50)),
+    ("pe-pens-20mb", ["hp2xx"], lambda b: b.pe("pe-pens-20mb", 20, pens=True)),
     ("gr-z", ["compress", "gzip"], lambda b: b.gr("gr-z")),
     ("gr-many", ["compress", "gzip"], lambda b: b.gr_many("gr-many")),
     ("gl-lines", ["gmt"], lambda b: b.gl("gl-lines", False)),
