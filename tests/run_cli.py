@@ -165,7 +165,6 @@ FIXTURES.update({
     "d2/": None,
     "d1/a.plt": b"IN;SP1;PA0,0;PD10,10;",
     "d2/a.plt": b"IN;SP1;PA0,0;PD20,20;",
-    "three.plt": b"IN;SP1;PD100,100;PG;PD200,200;PG;PD300,300;",
     "p-2.svg/": None,
     "p-2.png/": None,
     "p-2.eps/": None,
