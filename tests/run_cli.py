@@ -164,6 +164,8 @@ FIXTURES.update({
     "d1/": None,
     "d2/": None,
     "d1/a.plt": b"IN;SP1;PA0,0;PD10,10;",
+    "lm.plt": b"IN;SP1;PD10,10;LM1;",
+    "cut.plt": b"IN;PS4000,3000;SP1;PD8000,100;",
     "d2/a.plt": b"IN;SP1;PA0,0;PD20,20;",
     "p-2.svg/": None,
     "p-2.png/": None,
@@ -226,6 +228,14 @@ ROWS += [
     ("two inputs, one name in a folder", ["-poutdir/.pdf", "d1/a.plt", "d2/a.plt"], None, 1,
      [], ["Eingaben d1/a.plt und d2/a.plt schreiben beide outdir/a.pdf: *"], [],
      ["outdir/a.pdf"]),
+    # With several inputs, a plot file's notes name the input they belong to.
+    ("notes of several inputs", ["lm.plt", "cut.plt"], None, 0,
+     [BANNER, "4 commands processed", "4 commands processed"],
+     ["lm.plt: Nicht gezeichnete Befehle: LM 1",
+      "Geschrieben: lm.ps",
+      "korvid: cut.plt: Seite 1: ein Teil der Zeichnung liegt ausserhalb des Blatts von "
+      "283 x 213 pt, das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet",
+      "Geschrieben: cut.ps"], [("lm.ps", PS), ("cut.ps", PS)], []),
     ("one input twice", ["b.plt", "b.plt"], None, 1, [],
      ["Eingaben b.plt und b.plt schreiben beide b.ps: *"], [], ["b.ps"]),
     # A page whose file cannot be opened ends the run; the pages before it

@@ -174,12 +174,12 @@ TEST(PlotSheet, AMarkerStaysWholeInPdfAndPng) {
   const std::string pdfNote = convert(dir, marker, {"-p" + (dir / "m.pdf")});
   const std::string pdf = ReadFile(dir / "m.pdf");
   EXPECT_NE(pdf.find("/MediaBox [0 0 14173.2 850.392] /UserUnit 3"), std::string::npos);
-  EXPECT_NE(pdfNote.find("korvid: page 1: PDF page in units of 3 points (UserUnit)"),
+  EXPECT_NE(pdfNote.find("korvid: Seite 1: PDF-Seite in Einheiten von 3 Punkten (UserUnit)"),
             std::string::npos)
       << pdfNote;
 
   const std::string pngNote = convert(dir, marker, {"-p" + (dir / "m-%d.png")});
-  EXPECT_NE(pngNote.find("korvid: page 1: PNG page at 33 dpi"), std::string::npos) << pngNote;
+  EXPECT_NE(pngNote.find("korvid: Seite 1: PNG-Seite mit 33 dpi"), std::string::npos) << pngNote;
   const std::string head = ReadFile(dir / "m-1.png").substr(0, 24);
   ASSERT_EQ(head.size(), 24u);
   const auto be32 = [&head](std::size_t at) {
@@ -222,8 +222,8 @@ TEST(PlotSheet, ALargePageComesOutWhole) {
 // 0.50 pt, stays within; 100 pu (7.09 pt) out does not.
 TEST(PlotSheet, InkBeyondThePsSheetIsSaid) {
   const std::string cut =
-      "korvid: page 1: part of the drawing lies beyond the 283 x 213 pt sheet that PS gave "
-      "and is cut, as a plotter cuts it\n";
+      "korvid: Seite 1: ein Teil der Zeichnung liegt ausserhalb des Blatts von 283 x 213 pt, "
+      "das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet\n";
   struct Case {
     const char* name;
     const char* plot;

@@ -369,6 +369,11 @@ class QuietConsole {
   int fd_ = -1, out_ = -1, err_ = -1;
 };
 
+// The input a message belongs to, when the command line has several.
+std::string label(const RunContext& ctx) {
+  return ctx.plot.inputLabel.empty() ? std::string() : ctx.plot.inputLabel + ": ";
+}
+
 // Everything between the banner and the final report for one input; returns
 // the exit status. `loud`: the options' own messages are printed (once per
 // command line, for the first input).
@@ -485,17 +490,12 @@ int run(RunContext& ctx, int argc, char** argv, std::size_t input, bool loud, in
   if (paths.plotFile) {
     const std::string notDrawn = PlotNotDrawnLine(ctx.plot);
     if (!notDrawn.empty() && ctx.drv.notDrawnOut != nullptr) {
-      std::fputs(notDrawn.c_str(), ctx.drv.notDrawnOut);
+      std::fputs((label(ctx) + notDrawn).c_str(), ctx.drv.notDrawnOut);
       std::fflush(ctx.drv.notDrawnOut);
     }
   }
   if (ctx.drv.debugFlags & 0x04) dump_macros(ctx);
   return 0;
-}
-
-// The input a message belongs to, when the command line has several.
-std::string label(const RunContext& ctx) {
-  return ctx.plot.inputLabel.empty() ? std::string() : ctx.plot.inputLabel + ": ";
 }
 
 // One input from the banner on: its run, its finished outputs and the

@@ -64,7 +64,7 @@ void PlotScale(const PlotState& ps, float& fx, float& fy);
 
 /// The console line that names what a plot file asked for and the page does
 /// not show, each mnemonic with its count, alphabetically
-/// ("Commands not drawn: LM 2, XY 1" and a line feed); empty when there is
+/// ("Nicht gezeichnete Befehle: LM 2, XY 1" and a line feed); empty when there is
 /// nothing to name.
 std::string PlotNotDrawnLine(const PlotState& ps);
 

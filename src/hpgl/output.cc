@@ -104,7 +104,9 @@ void say_notice(PlotState& ps, int page) {
   for (const std::string& notice :
        {ps.sheetCanvas.TakeNotice(),
         ps.fileCanvas != nullptr ? ps.fileCanvas->TakeNotice() : std::string()}) {
-    if (!notice.empty()) std::fprintf(stderr, "korvid: page %d: %s\n", page, notice.c_str());
+    if (notice.empty()) continue;
+    std::fprintf(stderr, "korvid: %sSeite %d: %s\n",
+                 ps.inputLabel.empty() ? "" : (ps.inputLabel + ": ").c_str(), page, notice.c_str());
   }
 }
 
@@ -114,7 +116,8 @@ bool say_failure(PlotState& ps, int page) {
   std::string why = ps.sheetCanvas.TakeFailure();
   if (why.empty() && ps.fileCanvas != nullptr) why = ps.fileCanvas->TakeFailure();
   if (why.empty()) return false;
-  std::fprintf(stderr, "korvid: Seite %d: %s, Ausgabe unvollständig!\n", page, why.c_str());
+  std::fprintf(stderr, "korvid: %sSeite %d: %s, Ausgabe unvollständig!\n",
+               ps.inputLabel.empty() ? "" : (ps.inputLabel + ": ").c_str(), page, why.c_str());
   std::fflush(stderr);
   ps.outputFailed = true;
   return true;

@@ -147,7 +147,7 @@ std::string PlotNotDrawnLine(const PlotState& ps) {
   for (std::size_t slot = 0; slot < ps.notDrawn.size(); ++slot) {
     const int count = ps.notDrawn[slot];
     if (count == 0) continue;
-    line += line.empty() ? "Commands not drawn: " : ", ";
+    line += line.empty() ? "Nicht gezeichnete Befehle: " : ", ";
     line += static_cast<char>('A' + slot / 26);
     line += static_cast<char>('A' + slot % 26);
     line += ' ';

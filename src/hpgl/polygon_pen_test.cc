@@ -211,7 +211,7 @@ TEST(NotDrawn, PlotFilesCountWhatThePageLacks) {
   ps.consoleOut = console;
   plot_test::Exec(ps, {"IN", "LM 1", "XY", "LM 0", "MC 1", "RF 1,8,8", "SV 1", "VS 10", "CO\"x\"",
                        "AD 1,21,2,1", "SP1", "PU 0,0", "PM0", "RA 10,10", "PM2", "PD 10,10"});
-  EXPECT_EQ(PlotNotDrawnLine(ps), "Commands not drawn: LM 2, MC 1, RA 1, RF 1, SV 1, XY 1\n");
+  EXPECT_EQ(PlotNotDrawnLine(ps), "Nicht gezeichnete Befehle: LM 2, MC 1, RA 1, RF 1, SV 1, XY 1\n");
   // AD's report belongs to command files.
   EXPECT_EQ(std::ftell(console), 0);
   std::fclose(console);

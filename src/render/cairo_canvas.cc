@@ -136,10 +136,10 @@ class CairoCanvas final : public FileCanvas {
       const double fits = std::max(1.0, std::floor(kPngMaxSide * 72 / std::max(sheetW_, sheetH_)));
       if (fits < dpi_) {
         pageDpi_ = static_cast<int>(fits);
-        notice_ = "PNG page at " + std::to_string(pageDpi_) + " dpi: at " +
-                  std::to_string(dpi_) + " dpi its " + std::to_string(std::lround(sheetW_)) +
-                  " x " + std::to_string(std::lround(sheetH_)) +
-                  " pt sheet would exceed 20000 pixels a side";
+        notice_ = "PNG-Seite mit " + std::to_string(pageDpi_) + " dpi: mit " +
+                  std::to_string(dpi_) + " dpi haette ihr Blatt von " +
+                  std::to_string(std::lround(sheetW_)) + " x " +
+                  std::to_string(std::lround(sheetH_)) + " pt ueber 20000 Pixel je Seite";
       }
       scale_ = pageDpi_ / 72.0;
       pixelsW_ = std::max(1, static_cast<int>(std::lround(sheetW_ * scale_)));

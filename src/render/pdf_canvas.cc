@@ -220,8 +220,8 @@ class PdfCanvas final : public FileCanvas {
     userUnit_ = std::ceil(std::max(sheetWidth_, sheetHeight_) / kPdfMaxSide);
     if (!(userUnit_ > 1)) userUnit_ = 1;
     if (userUnit_ > 1) {
-      notice_ = "PDF page in units of " + std::to_string(static_cast<int>(userUnit_)) +
-                " points (UserUnit): its longer side exceeds 200 inches";
+      notice_ = "PDF-Seite in Einheiten von " + std::to_string(static_cast<int>(userUnit_)) +
+                " Punkten (UserUnit): ihre laengere Seite misst ueber 200 Zoll";
       put_number(c, 1 / userUnit_, 6);
       c += " 0 0 ";
       put_number(c, 1 / userUnit_, 6);

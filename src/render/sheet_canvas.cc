@@ -163,8 +163,8 @@ void SheetCanvas::DocumentEnd(int pages) {
 void SheetCanvas::NoteSheet(const Sheet& sheet) {
   lastSheet_ = sheet;
   if (!paper_.named && sheet.scale < 1) {
-    notice_ = "the drawing reaches beyond " + std::to_string(static_cast<int>(kSheetMaxPt)) +
-              " pt and is drawn at " + std::to_string(sheet.scale) + " of its size";
+    notice_ = "die Zeichnung reicht ueber " + std::to_string(static_cast<int>(kSheetMaxPt)) +
+              " pt hinaus und ist auf " + std::to_string(sheet.scale) + " ihrer Groesse verkleinert";
   }
 }
 
@@ -176,10 +176,10 @@ void SheetCanvas::NoteCut() {
       e.y1 <= given_.y1 + t) {
     return;
   }
-  notice_ = "part of the drawing lies beyond the " +
+  notice_ = "ein Teil der Zeichnung liegt ausserhalb des Blatts von " +
             std::to_string(std::lround(given_.x1 - given_.x0)) + " x " +
             std::to_string(std::lround(given_.y1 - given_.y0)) +
-            " pt sheet that PS gave and is cut, as a plotter cuts it";
+            " pt, das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet";
 }
 
 Sheet SheetCanvas::HeldSheet() const {
