@@ -3,7 +3,6 @@
 // PostScript interpreter keeps for the program's text (current path and
 // point across calls, graphics states saved with their path, fonts scaled
 // in user space) so that each page looks like the PostScript page rendered.
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -36,13 +35,6 @@ constexpr double kPngMaxSide = 20000;
 // the PNG resolution, the default one for PDF and SVG.
 constexpr double kThinnestLine = 72.0 / kPngDpiDefault;
 
-
-cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<std::FILE*>(closure);
-  if (file == nullptr) return CAIRO_STATUS_SUCCESS;
-  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS
-                                                      : CAIRO_STATUS_WRITE_ERROR;
-}
 
 class CairoCanvas final : public FileCanvas {
  public:
@@ -90,8 +82,7 @@ class CairoCanvas final : public FileCanvas {
     spool_.Reset();
     if (surface_ != nullptr) {
       cairo_surface_finish(surface_);
-      // An SVG surface writes as it finishes; a surface that failed (memory,
-      // its writer) leaves a page that is not whole.
+      // A surface that failed (memory) leaves a page that is not whole.
       if (file_ != nullptr && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
         FailOutputStream(file_, cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY ? ENOMEM
                                                                                           : EIO);
@@ -128,10 +119,7 @@ class CairoCanvas final : public FileCanvas {
       std::swap(sheetW_, sheetH_);
     }
     scale_ = 1;
-    if (kind_ == FileKind::kSvg) {
-      surface_ = cairo_svg_surface_create_for_stream(write_to_file, file_, sheetW_, sheetH_);
-      cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
-    } else if (kind_ == FileKind::kPng) {
+    if (kind_ == FileKind::kPng) {
       pageDpi_ = dpi_;
       const double fits = std::max(1.0, std::floor(kPngMaxSide * 72 / std::max(sheetW_, sheetH_)));
       if (fits < dpi_) {
