@@ -8,8 +8,6 @@
 // its encoding; their widths come from the same URW faces through cairo.
 #include "render/pdf_canvas.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -25,6 +23,7 @@
 
 #include "render/canvas_common.h"
 #include "render/num_format.h"
+#include "render/text_page.h"
 #include "render/output_file.h"
 
 namespace {
@@ -58,59 +57,6 @@ constexpr const char* kEncoding =
     "228 /icircumflex /idieresis /eth /ntilde 236 /ograve /oacute /ocircumflex /otilde\n"
     "/odieresis 242 /ugrave /uacute /ucircumflex 246 /udieresis /yacute 252 /thorn\n"
     "/ydieresis] >>";
-
-double unit(double v) {
-  if (!(v > 0)) return 0;
-  return v > 1 ? 1 : v;
-}
-
-// Appends `value` with at most `decimals` decimals, trailing zeros dropped.
-void put_number(std::string& out, double value, int decimals) {
-  char text[kNumTextMax];
-  std::size_t n = NumFixed(text, value, decimals);
-  if (decimals > 0) {
-    while (text[n - 1] == '0') --n;
-    if (text[n - 1] == '.') --n;
-  }
-  if (n == 2 && text[0] == '-' && text[1] == '0') {
-    out += '0';
-    return;
-  }
-  out.append(text, n);
-}
-
-// Advance widths of the 256 codes of one base font at size 1, measured once.
-class Widths {
- public:
-  explicit Widths(const BaseFace& font) {
-    cairo_font_face_t* face = cairo_toy_font_face_create(
-        font.family, font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_matrix_t size, identity;
-    cairo_matrix_init_scale(&size, 1000, 1000);
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
-    for (int c = 0; c < 256; ++c) {
-      const std::uint16_t code = LabelUnicode(static_cast<unsigned char>(c));
-      if (code == 0) continue;
-      cairo_text_extents_t extents;
-      std::string one;
-      AppendUtf8(one, code);
-      cairo_scaled_font_text_extents(scaled, one.c_str(), &extents);
-      width_[c] = extents.x_advance / 1000;
-    }
-    cairo_scaled_font_destroy(scaled);
-    cairo_font_options_destroy(options);
-    cairo_font_face_destroy(face);
-  }
-  double Of(unsigned char c) const { return width_[c]; }
-
- private:
-  double width_[256] = {};
-};
 
 // What gsave saves besides the path: the state that a clip bracket's Q
 // would take back and that must then be written again.
@@ -147,16 +93,6 @@ class PdfCanvas final : public FileCanvas {
   PdfCanvas() = default;
   ~PdfCanvas() override {
     CloseFile();
-#ifdef KORVID_RELEASE_FONT_CACHES
-    // The measurements made and freed their cairo objects; a run has one
-    // canvas at a time.
-    bool measured = false;
-    for (const std::vector<Widths>& w : widths_) measured = measured || !w.empty();
-    if (measured) {
-      cairo_debug_reset_static_data();
-      FcFini();
-    }
-#endif
   }
   PdfCanvas(const PdfCanvas&) = delete;
   PdfCanvas& operator=(const PdfCanvas&) = delete;
@@ -222,22 +158,22 @@ class PdfCanvas final : public FileCanvas {
     if (userUnit_ > 1) {
       notice_ = "PDF-Seite in Einheiten von " + std::to_string(static_cast<int>(userUnit_)) +
                 " Punkten (UserUnit): ihre laengere Seite misst ueber 200 Zoll";
-      put_number(c, 1 / userUnit_, 6);
+      PutTrimmed(c, 1 / userUnit_, 6);
       c += " 0 0 ";
-      put_number(c, 1 / userUnit_, 6);
+      PutTrimmed(c, 1 / userUnit_, 6);
       c += " 0 0 cm\n";
     }
     if (page.sheet.Given()) {
       const Sheet& sheet = page.sheet;
       if (sheet.clip.on) {
         // The sheet's hard-clip limits, beneath every bracket of the page.
-        put_number(c, AsWritten(sheet.clip.x0, 2), 2);
+        PutTrimmed(c, AsWritten(sheet.clip.x0, 2), 2);
         c += ' ';
-        put_number(c, AsWritten(sheet.clip.y0, 2), 2);
+        PutTrimmed(c, AsWritten(sheet.clip.y0, 2), 2);
         c += ' ';
-        put_number(c, AsWritten(sheet.clip.x1 - sheet.clip.x0, 2), 2);
+        PutTrimmed(c, AsWritten(sheet.clip.x1 - sheet.clip.x0, 2), 2);
         c += ' ';
-        put_number(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
+        PutTrimmed(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
         c += " re W n\n";
       }
       // The drawing's turn, in whole quarters: the matrix's entries are the
@@ -246,29 +182,29 @@ class PdfCanvas final : public FileCanvas {
       if (sheet.turn == 90) a = 0, b = sheet.scale;
       if (sheet.turn == 180) a = -sheet.scale;
       if (sheet.turn == 270) a = 0, b = -sheet.scale;
-      put_number(c, a, 10);
+      PutTrimmed(c, a, 10);
       c += ' ';
-      put_number(c, b, 10);
+      PutTrimmed(c, b, 10);
       c += ' ';
-      put_number(c, b == 0 ? 0.0 : -b, 10);
+      PutTrimmed(c, b == 0 ? 0.0 : -b, 10);
       c += ' ';
-      put_number(c, a, 10);
+      PutTrimmed(c, a, 10);
       c += ' ';
-      put_number(c, AsWritten(sheet.originX, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.originX, 2), 2);
       c += ' ';
-      put_number(c, AsWritten(sheet.originY, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.originY, 2), 2);
     } else if (page.ownSize) {
       c += "1 0 0 1 0 0";
     } else if (page.lengthPt > page.widthPt) {
       c += "1 0 0 1 ";
-      put_number(c, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
     } else {
       c += "1 0 0 1 ";
-      put_number(c, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
     }
     c += " cm\n";
     Font("Courier", page.fontSize);
@@ -414,7 +350,7 @@ class PdfCanvas final : public FileCanvas {
       if (d < 0) valid = false;
       total += d;
       if (i > 0) dash += ' ';
-      put_number(dash, d, 2);
+      PutTrimmed(dash, d, 2);
     }
     // A pattern of nothing but zeros draws solid, as in the PostScript text.
     if (!valid || !(total > 0)) dash = "[";
@@ -440,7 +376,7 @@ class PdfCanvas final : public FileCanvas {
     // The string as shown: codes without a glyph are left out.
     std::string shown;
     double width = 0;
-    const Widths& widths = WidthsOf(state_.font);
+    const BaseFontWidths& widths = widths_.Of(state_.font);
     for (const char* p = text; *p != '\0'; ++p) {
       const auto c = static_cast<unsigned char>(*p);
       if (LabelUnicode(c) == 0) continue;
@@ -483,22 +419,22 @@ class PdfCanvas final : public FileCanvas {
     c += "BT /F";
     c += static_cast<char>('0' + state_.font);
     c += ' ';
-    put_number(c, AsWritten(state_.fontSize, 2), 2);
+    PutTrimmed(c, AsWritten(state_.fontSize, 2), 2);
     c += " Tf ";
-    put_number(c, ta, 6);
+    PutTrimmed(c, ta, 6);
     c += ' ';
-    put_number(c, tb, 6);
+    PutTrimmed(c, tb, 6);
     c += ' ';
-    put_number(c, tc, 6);
+    PutTrimmed(c, tc, 6);
     c += ' ';
-    put_number(c, td, 6);
+    PutTrimmed(c, td, 6);
     c += ' ';
-    put_number(c, x, 3);
+    PutTrimmed(c, x, 3);
     c += ' ';
-    put_number(c, y, 3);
+    PutTrimmed(c, y, 3);
     c += " Tm ";
     if (extra != 0) {
-      put_number(c, extra, 2);
+      PutTrimmed(c, extra, 2);
       c += " Tc ";
     }
     c += '(';
@@ -551,21 +487,21 @@ class PdfCanvas final : public FileCanvas {
         MapVector(wx, wy);
         MapVector(hx, hy);
         if (wy == 0 && hx == 0) {
-          put_number(c, cx, 4);
+          PutTrimmed(c, cx, 4);
           c += ' ';
-          put_number(c, cy, 4);
+          PutTrimmed(c, cy, 4);
           c += ' ';
-          put_number(c, wx, 2);
+          PutTrimmed(c, wx, 2);
           c += ' ';
-          put_number(c, hy, 2);
+          PutTrimmed(c, hy, 2);
           c += " re\n";
         } else {  // a turned cell is a quadrilateral of its own
           const double px[4] = {cx, cx + wx, cx + wx + hx, cx + hx};
           const double py[4] = {cy, cy + wy, cy + wy + hy, cy + hy};
           for (int k = 0; k < 4; ++k) {
-            put_number(c, px[k], 4);
+            PutTrimmed(c, px[k], 4);
             c += ' ';
-            put_number(c, py[k], 4);
+            PutTrimmed(c, py[k], 4);
             c += k == 0 ? " m\n" : " l\n";
           }
           c += "h\n";
@@ -619,32 +555,32 @@ class PdfCanvas final : public FileCanvas {
         c += "h\n";
         continue;
       }
-      put_number(c, s.x, kPathDecimals);
+      PutTrimmed(c, s.x, kPathDecimals);
       c += ' ';
-      put_number(c, s.y, kPathDecimals);
+      PutTrimmed(c, s.y, kPathDecimals);
       c += s.op == 'm' ? " m\n" : " l\n";
     }
     return true;
   }
 
   void SetColour(double r, double g, double b) {
-    state_.colour[0] = unit(r);
-    state_.colour[1] = unit(g);
-    state_.colour[2] = unit(b);
+    state_.colour[0] = ColourPart(r);
+    state_.colour[1] = ColourPart(g);
+    state_.colour[2] = ColourPart(b);
     WriteColour();
   }
 
   void WriteColour() {
     std::string rgb;
     for (double v : state_.colour) {
-      put_number(rgb, v, 3);
+      PutTrimmed(rgb, v, 3);
       rgb += ' ';
     }
     content_ += rgb + "RG " + rgb + "rg\n";
   }
 
   void WriteWidth() {
-    put_number(content_, std::fabs(state_.width), 2);
+    PutTrimmed(content_, std::fabs(state_.width), 2);
     content_ += " w\n";
   }
 
@@ -658,11 +594,11 @@ class PdfCanvas final : public FileCanvas {
 
   void WriteLineStyle() {
     std::string& c = content_;
-    put_number(c, state_.cap, 0);
+    PutTrimmed(c, state_.cap, 0);
     c += " J ";
-    put_number(c, state_.join, 0);
+    PutTrimmed(c, state_.join, 0);
     c += " j ";
-    put_number(c, state_.miterLimit, 1);
+    PutTrimmed(c, state_.miterLimit, 1);
     c += " M\n";
   }
 
@@ -706,10 +642,6 @@ class PdfCanvas final : public FileCanvas {
     saved_.pop_back();
   }
 
-  const Widths& WidthsOf(int font) {
-    if (widths_[font].empty()) widths_[font].emplace_back(kBaseFaces[font]);
-    return widths_[font].front();
-  }
 
   void Put(const char* data, std::size_t size) {
     if (file_ != nullptr && size != 0) std::fwrite(data, 1, size, file_);
@@ -757,12 +689,12 @@ class PdfCanvas final : public FileCanvas {
     }
     const int page = BeginObject();
     std::string box;
-    put_number(box, sheetWidth_ / userUnit_, 3);
+    PutTrimmed(box, sheetWidth_ / userUnit_, 3);
     box += ' ';
-    put_number(box, sheetHeight_ / userUnit_, 3);
+    PutTrimmed(box, sheetHeight_ / userUnit_, 3);
     if (userUnit_ > 1) {
       box += "] /UserUnit ";
-      put_number(box, userUnit_, 0);
+      PutTrimmed(box, userUnit_, 0);
     } else {
       box += ']';
     }
@@ -898,7 +830,7 @@ class PdfCanvas final : public FileCanvas {
   Path path_;
   State state_;
   std::vector<std::pair<State, Path>> saved_;
-  std::vector<Widths> widths_[kBaseFaceCount];
+  FontWidths widths_;
 };
 
 }  // namespace
