@@ -353,6 +353,9 @@ def controls_content(korvid, failures, cairo):
                 (["-pwhite.svg", "b.plt"], "white.svg",
                  [b'<rect x="0" y="0" width="50.613" height="50.613" fill="#fff"/>'], []),
                 (["-T", "-pclear.svg", "b.plt"], "clear.svg", [], [b"<rect"]),
+                # A quarter turn on an SVG page as on the others: x' = -y, y' = x.
+                (["-R90", "-pturn.svg", "b.plt"], "turn.svg",
+                 [b'stroke-miterlimit="10" transform="matrix(0 1 -1 0 '], []),
             ]
         for args, output, must, must_not in cases:
             page = run(args, output)

@@ -8,8 +8,6 @@
 // URW faces that stand for the PostScript base fonts.
 #include "render/svg_canvas.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cerrno>
 #include <cmath>
@@ -22,6 +20,7 @@
 
 #include "render/canvas_common.h"
 #include "render/num_format.h"
+#include "render/text_page.h"
 
 namespace {
 
@@ -37,60 +36,6 @@ constexpr double kThinnestLine = 72.0 / 150;
 constexpr int kPageCap = 1;
 constexpr int kPageJoin = 0;
 constexpr double kPageMiterLimit = 10;
-
-double unit(double v) {
-  if (!(v > 0)) return 0;
-  return v > 1 ? 1 : v;
-}
-
-// Appends `value` with at most `decimals` decimals, trailing zeros dropped.
-void put_number(std::string& out, double value, int decimals) {
-  char text[kNumTextMax];
-  std::size_t n = NumFixed(text, value, decimals);
-  if (decimals > 0) {
-    while (text[n - 1] == '0') --n;
-    if (text[n - 1] == '.') --n;
-  }
-  if (n == 2 && text[0] == '-' && text[1] == '0') {
-    out += '0';
-    return;
-  }
-  out.append(text, n);
-}
-
-// Advance widths of the 256 codes of one base font at size 1, measured once
-// through cairo in the URW face, as the PDF pages measure them.
-class Widths {
- public:
-  explicit Widths(const BaseFace& font) {
-    cairo_font_face_t* face = cairo_toy_font_face_create(
-        font.family, font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_matrix_t size, identity;
-    cairo_matrix_init_scale(&size, 1000, 1000);
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
-    for (int c = 0; c < 256; ++c) {
-      const std::uint16_t code = LabelUnicode(static_cast<unsigned char>(c));
-      if (code == 0) continue;
-      cairo_text_extents_t extents;
-      std::string one;
-      AppendUtf8(one, code);
-      cairo_scaled_font_text_extents(scaled, one.c_str(), &extents);
-      width_[c] = extents.x_advance / 1000;
-    }
-    cairo_scaled_font_destroy(scaled);
-    cairo_font_options_destroy(options);
-    cairo_font_face_destroy(face);
-  }
-  double Of(unsigned char c) const { return width_[c]; }
-
- private:
-  double width_[256] = {};
-};
 
 // The URW face of a base font, then the faces a viewer without it should
 // take instead: the PostScript font itself, then its kind.
@@ -137,14 +82,6 @@ class SvgCanvas final : public FileCanvas {
   SvgCanvas() = default;
   ~SvgCanvas() override {
     CloseFile();
-#ifdef KORVID_RELEASE_FONT_CACHES
-    bool measured = false;
-    for (const std::vector<Widths>& w : widths_) measured = measured || !w.empty();
-    if (measured) {
-      cairo_debug_reset_static_data();
-      FcFini();
-    }
-#endif
   }
   SvgCanvas(const SvgCanvas&) = delete;
   SvgCanvas& operator=(const SvgCanvas&) = delete;
@@ -203,63 +140,73 @@ class SvgCanvas final : public FileCanvas {
     c += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" xml:space=\"preserve\" "
          "width=\"";
-    put_number(c, w, 3);
+    PutTrimmed(c, w, 3);
     c += "pt\" height=\"";
-    put_number(c, h, 3);
+    PutTrimmed(c, h, 3);
     c += "pt\" viewBox=\"0 0 ";
-    put_number(c, w, 3);
+    PutTrimmed(c, w, 3);
     c += ' ';
-    put_number(c, h, 3);
+    PutTrimmed(c, h, 3);
     c += "\">\n";
     if (paper_) {
       // White paper under the drawing, as PNG pages have it: black lines
       // stay visible on a dark viewer.
       c += "<rect x=\"0\" y=\"0\" width=\"";
-      put_number(c, w, 3);
+      PutTrimmed(c, w, 3);
       c += "\" height=\"";
-      put_number(c, h, 3);
+      PutTrimmed(c, h, 3);
       c += "\" fill=\"#fff\"/>\n";
     }
     // PostScript's default user space: points up from the lower left.
     c += "<g transform=\"matrix(1 0 0 -1 0 ";
-    put_number(c, h, 3);
+    PutTrimmed(c, h, 3);
     c += ")\">\n";
     pageGroups_ = 2;
     if (page.sheet.Given() && page.sheet.clip.on) {
       // The sheet's hard-clip limits, beneath everything of the page.
       const Sheet& sheet = page.sheet;
       c += "<clipPath id=\"sheet\"><rect x=\"";
-      put_number(c, AsWritten(sheet.clip.x0, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.clip.x0, 2), 2);
       c += "\" y=\"";
-      put_number(c, AsWritten(sheet.clip.y0, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.clip.y0, 2), 2);
       c += "\" width=\"";
-      put_number(c, AsWritten(sheet.clip.x1 - sheet.clip.x0, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.clip.x1 - sheet.clip.x0, 2), 2);
       c += "\" height=\"";
-      put_number(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
+      PutTrimmed(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
       c += "\"/></clipPath>\n<g clip-path=\"url(#sheet)\">\n";
       ++pageGroups_;
     }
     c += "<g stroke-linecap=\"round\" stroke-miterlimit=\"10\" transform=\"matrix(";
     if (page.sheet.Given()) {
-      put_number(c, page.sheet.scale, 10);
-      c += " 0 0 ";
-      put_number(c, page.sheet.scale, 10);
+      // The drawing's turn, in whole quarters, as the PDF pages write it.
+      const Sheet& sheet = page.sheet;
+      double a = sheet.scale, b = 0;
+      if (sheet.turn == 90) a = 0, b = sheet.scale;
+      if (sheet.turn == 180) a = -sheet.scale;
+      if (sheet.turn == 270) a = 0, b = -sheet.scale;
+      PutTrimmed(c, a, 10);
       c += ' ';
-      put_number(c, AsWritten(page.sheet.originX, 2), 2);
+      PutTrimmed(c, b, 10);
       c += ' ';
-      put_number(c, AsWritten(page.sheet.originY, 2), 2);
+      PutTrimmed(c, b == 0 ? 0.0 : -b, 10);
+      c += ' ';
+      PutTrimmed(c, a, 10);
+      c += ' ';
+      PutTrimmed(c, AsWritten(page.sheet.originX, 2), 2);
+      c += ' ';
+      PutTrimmed(c, AsWritten(page.sheet.originY, 2), 2);
     } else if (page.ownSize) {
       c += "1 0 0 1 0 0";
     } else if (page.lengthPt > page.widthPt) {
       c += "1 0 0 1 ";
-      put_number(c, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetHeight - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetWidth - page.widthPt) / 2, 1), 1);
     } else {
       c += "1 0 0 1 ";
-      put_number(c, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetWidth - page.lengthPt) / 2, 1), 1);
       c += ' ';
-      put_number(c, AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
+      PutTrimmed(c, AsWritten((kPlotSheetHeight - page.widthPt) / 2, 1), 1);
     }
     c += ")\">\n";
     Font("Courier", page.fontSize);
@@ -310,7 +257,7 @@ class SvgCanvas final : public FileCanvas {
       PutColour();
       out_ += "\" stroke-width=\"";
       const double width = std::fabs(state_.width);
-      put_number(out_, width < kThinnestLine ? kThinnestLine : width, 2);
+      PutTrimmed(out_, width < kThinnestLine ? kThinnestLine : width, 2);
       out_ += '"';
       if (!state_.dash.empty()) out_ += " stroke-dasharray=\"" + state_.dash + '"';
       if (state_.cap != kPageCap) {
@@ -321,7 +268,7 @@ class SvgCanvas final : public FileCanvas {
       }
       if (state_.miterLimit != kPageMiterLimit) {
         out_ += " stroke-miterlimit=\"";
-        put_number(out_, state_.miterLimit, 1);
+        PutTrimmed(out_, state_.miterLimit, 1);
         out_ += '"';
       }
       out_ += "/>\n";
@@ -406,7 +353,7 @@ class SvgCanvas final : public FileCanvas {
       if (d < 0) valid = false;
       total += d;
       if (i > 0) dash += ' ';
-      put_number(dash, d, 2);
+      PutTrimmed(dash, d, 2);
     }
     // A pattern of nothing but zeros draws solid, as in the PostScript text.
     if (!valid || !(total > 0)) dash.clear();
@@ -443,7 +390,7 @@ class SvgCanvas final : public FileCanvas {
     // The string as shown: codes without a glyph are left out.
     std::string shown;
     double width = 0;
-    const Widths& widths = WidthsOf(state_.font);
+    const BaseFontWidths& widths = widths_.Of(state_.font);
     for (const char* p = text; *p != '\0'; ++p) {
       const auto c = static_cast<unsigned char>(*p);
       if (LabelUnicode(c) == 0) continue;
@@ -484,17 +431,17 @@ class SvgCanvas final : public FileCanvas {
     if (!shown.empty() && size != 0) {
       BeginElement("<text transform=\"matrix(");
       std::string& c = out_;
-      put_number(c, ta, 6);
+      PutTrimmed(c, ta, 6);
       c += ' ';
-      put_number(c, tb, 6);
+      PutTrimmed(c, tb, 6);
       c += ' ';
-      put_number(c, -tc, 6);
+      PutTrimmed(c, -tc, 6);
       c += ' ';
-      put_number(c, -td, 6);
+      PutTrimmed(c, -td, 6);
       c += ' ';
-      put_number(c, x, 3);
+      PutTrimmed(c, x, 3);
       c += ' ';
-      put_number(c, y, 3);
+      PutTrimmed(c, y, 3);
       c += ")\" font-family=\"";
       const BaseFace& face = kBaseFaces[state_.font];
       c += FamilyList(face);
@@ -502,7 +449,7 @@ class SvgCanvas final : public FileCanvas {
       if (face.bold) c += " font-weight=\"bold\"";
       if (face.italic) c += " font-style=\"italic\"";
       c += " font-size=\"";
-      put_number(c, std::fabs(size), 2);
+      PutTrimmed(c, std::fabs(size), 2);
       c += "\" fill=\"";
       PutColour();
       c += '"';
@@ -513,7 +460,7 @@ class SvgCanvas final : public FileCanvas {
         double at = 0;
         for (std::size_t i = 0; i < shown.size(); ++i) {
           if (i > 0) c += ' ';
-          put_number(c, at, 3);
+          PutTrimmed(c, at, 3);
           at += widths.Of(static_cast<unsigned char>(shown[i])) * size + extra;
         }
         c += '"';
@@ -574,9 +521,9 @@ class SvgCanvas final : public FileCanvas {
         const double py[4] = {cy, cy + wy, cy + wy + hy, cy + hy};
         for (int k = 0; k < 4; ++k) {
           out_ += k == 0 ? 'M' : 'L';
-          put_number(out_, px[k], 4);
+          PutTrimmed(out_, px[k], 4);
           out_ += ' ';
-          put_number(out_, py[k], 4);
+          PutTrimmed(out_, py[k], 4);
         }
         out_ += 'Z';
         // The text of one element is written as it grows.
@@ -627,9 +574,9 @@ class SvgCanvas final : public FileCanvas {
       if (s.op == 'M' && i + 1 < n && path_.segments[i + 1].op == 'M') continue;
       c += s.op;
       if (s.op != 'Z') {
-        put_number(c, s.x, kPathDecimals);
+        PutTrimmed(c, s.x, kPathDecimals);
         c += ' ';
-        put_number(c, s.y, kPathDecimals);
+        PutTrimmed(c, s.y, kPathDecimals);
       }
       if (c.size() >= kWriteBuffer) Flush();
     }
@@ -654,9 +601,9 @@ class SvgCanvas final : public FileCanvas {
   }
 
   void SetColour(double r, double g, double b) {
-    state_.colour[0] = unit(r);
-    state_.colour[1] = unit(g);
-    state_.colour[2] = unit(b);
+    state_.colour[0] = ColourPart(r);
+    state_.colour[1] = ColourPart(g);
+    state_.colour[2] = ColourPart(b);
   }
 
   void PutColour() {
@@ -713,10 +660,6 @@ class SvgCanvas final : public FileCanvas {
     saved_.pop_back();
   }
 
-  const Widths& WidthsOf(int font) {
-    if (widths_[font].empty()) widths_[font].emplace_back(kBaseFaces[font]);
-    return widths_[font].front();
-  }
 
   void EndPage() {
     pageOpen_ = false;
@@ -757,7 +700,7 @@ class SvgCanvas final : public FileCanvas {
   Path path_;
   State state_;
   std::vector<std::pair<State, Path>> saved_;
-  std::vector<Widths> widths_[kBaseFaceCount];
+  FontWidths widths_;
 };
 
 }  // namespace
