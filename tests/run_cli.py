@@ -234,7 +234,7 @@ ROWS += [
      ["lm.plt: Nicht gezeichnete Befehle: LM 1",
       "Geschrieben: lm.ps",
       "korvid: cut.plt: Seite 1: ein Teil der Zeichnung liegt ausserhalb des Blatts von "
-      "283 x 213 pt, das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet",
+      "283 x 213 pt und ist abgeschnitten, wie ein Plotter ihn abschneidet",
       "Geschrieben: cut.ps"], [("lm.ps", PS), ("cut.ps", PS)], []),
     ("one input twice", ["b.plt", "b.plt"], None, 1, [],
      ["Eingaben b.plt und b.plt schreiben beide b.ps: *"], [], ["b.ps"]),

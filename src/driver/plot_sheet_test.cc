@@ -222,8 +222,8 @@ TEST(PlotSheet, ALargePageComesOutWhole) {
 // 0.50 pt, stays within; 100 pu (7.09 pt) out does not.
 TEST(PlotSheet, InkBeyondThePsSheetIsSaid) {
   const std::string cut =
-      "korvid: Seite 1: ein Teil der Zeichnung liegt ausserhalb des Blatts von 283 x 213 pt, "
-      "das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet\n";
+      "korvid: Seite 1: ein Teil der Zeichnung liegt ausserhalb des Blatts von 283 x 213 pt "
+      "und ist abgeschnitten, wie ein Plotter ihn abschneidet\n";
   struct Case {
     const char* name;
     const char* plot;

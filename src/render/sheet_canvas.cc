@@ -179,7 +179,7 @@ void SheetCanvas::NoteCut() {
   notice_ = "ein Teil der Zeichnung liegt ausserhalb des Blatts von " +
             std::to_string(std::lround(given_.x1 - given_.x0)) + " x " +
             std::to_string(std::lround(given_.y1 - given_.y0)) +
-            " pt, das PS angibt, und ist abgeschnitten, wie ein Plotter ihn abschneidet";
+            " pt und ist abgeschnitten, wie ein Plotter ihn abschneidet";
 }
 
 Sheet SheetCanvas::HeldSheet() const {
