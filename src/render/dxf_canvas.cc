@@ -127,10 +127,8 @@ class DxfCanvas final : public FileCanvas {
     double* m = state_.m;
     if (page.sheet.Given()) {
       const Sheet& s = page.sheet;
-      double a = s.scale, b = 0;
-      if (s.turn == 90) a = 0, b = s.scale;
-      if (s.turn == 180) a = -s.scale;
-      if (s.turn == 270) a = 0, b = -s.scale;
+      double a = 0, b = 0;
+      s.TurnColumn(a, b);
       const double placed[6] = {a, b, -b, a, AsWritten(s.originX, 2), AsWritten(s.originY, 2)};
       std::copy(placed, placed + 6, m);
       sheetW_ = s.width;

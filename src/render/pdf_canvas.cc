@@ -176,12 +176,8 @@ class PdfCanvas final : public FileCanvas {
         PutTrimmed(c, AsWritten(sheet.clip.y1 - sheet.clip.y0, 2), 2);
         c += " re W n\n";
       }
-      // The drawing's turn, in whole quarters: the matrix's entries are the
-      // scale, its negative or 0.
-      double a = sheet.scale, b = 0;
-      if (sheet.turn == 90) a = 0, b = sheet.scale;
-      if (sheet.turn == 180) a = -sheet.scale;
-      if (sheet.turn == 270) a = 0, b = -sheet.scale;
+      double a = 0, b = 0;
+      sheet.TurnColumn(a, b);
       PutTrimmed(c, a, 10);
       c += ' ';
       PutTrimmed(c, b, 10);

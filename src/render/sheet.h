@@ -22,6 +22,13 @@ struct Sheet {
     bool on = false;
   } clip;
   bool Given() const { return width > 0 && height > 0; }
+  /// The first column of the matrix that turns and scales the drawing
+  /// (its second column is (-b, a)): whole quarters give the scale, its
+  /// negative or 0, exactly.
+  void TurnColumn(double& a, double& b) const {
+    a = turn == 0 ? scale : turn == 180 ? -scale : 0;
+    b = turn == 90 ? scale : turn == 270 ? -scale : 0;
+  }
 };
 
 /// A rectangle in points; empty until a point is added.

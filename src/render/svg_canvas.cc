@@ -178,12 +178,9 @@ class SvgCanvas final : public FileCanvas {
     }
     c += "<g stroke-linecap=\"round\" stroke-miterlimit=\"10\" transform=\"matrix(";
     if (page.sheet.Given()) {
-      // The drawing's turn, in whole quarters, as the PDF pages write it.
       const Sheet& sheet = page.sheet;
-      double a = sheet.scale, b = 0;
-      if (sheet.turn == 90) a = 0, b = sheet.scale;
-      if (sheet.turn == 180) a = -sheet.scale;
-      if (sheet.turn == 270) a = 0, b = -sheet.scale;
+      double a = 0, b = 0;
+      sheet.TurnColumn(a, b);
       PutTrimmed(c, a, 10);
       c += ' ';
       PutTrimmed(c, b, 10);
