@@ -252,19 +252,11 @@ double stroke_pad(const SheetCanvas::State& s) {
 
 // Each call goes to the spool while the page is held back; otherwise to
 // the output, and on to the measurement only while a PS sheet's page is
-// watched for ink beyond it.
-#define KORVID_DRAW(call)              \
-  do {                                 \
-    if (spooling_) {                   \
-      spool_.call;                     \
-    } else {                           \
-      if (target_ != nullptr) target_->call; \
-      if (!measuring_) return;         \
-    }                                  \
-  } while (0)
+// watched for ink beyond it (Measured()).
 
 void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
-  KORVID_DRAW(Point(op, x, y, decimals));
+  if (PlotCanvas* to = Receiver()) to->Point(op, x, y, decimals);
+  if (!Measured()) return;
   State& s = state_;
   if (op == PathOp::kRLineTo && s.startMeasured) {
     // The bulk of a plot file's points (PE's, polylines): kept cheap, as
@@ -304,20 +296,23 @@ void SheetCanvas::Point(PathOp op, double x, double y, int decimals) {
 }
 
 void SheetCanvas::ClosePath() {
-  KORVID_DRAW(ClosePath());
+  if (PlotCanvas* to = Receiver()) to->ClosePath();
+  if (!Measured()) return;
   state_.cx = state_.sx;
   state_.cy = state_.sy;
 }
 
 void SheetCanvas::Stroke() {
-  KORVID_DRAW(Stroke());
+  if (PlotCanvas* to = Receiver()) to->Stroke();
+  if (!Measured()) return;
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
   state_.current = false;
 }
 
 void SheetCanvas::StrokeMoveTo(double x, double y) {
-  KORVID_DRAW(StrokeMoveTo(x, y));
+  if (PlotCanvas* to = Receiver()) to->StrokeMoveTo(x, y);
+  if (!Measured()) return;
   Ink(state_.path, stroke_pad(state_));
   state_.path = Extent{};
   state_.startMeasured = false;
@@ -328,12 +323,14 @@ void SheetCanvas::StrokeMoveTo(double x, double y) {
 }
 
 void SheetCanvas::OutlineBegin() {
-  KORVID_DRAW(OutlineBegin());
+  if (PlotCanvas* to = Receiver()) to->OutlineBegin();
+  if (!Measured()) return;
   saved_.push_back(state_);
 }
 
 void SheetCanvas::OutlineEnd() {
-  KORVID_DRAW(OutlineEnd());
+  if (PlotCanvas* to = Receiver()) to->OutlineEnd();
+  if (!Measured()) return;
   Ink(state_.path, stroke_pad(state_));
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -342,17 +339,20 @@ void SheetCanvas::OutlineEnd() {
 }
 
 void SheetCanvas::FillBeginRgb(double r, double g, double b) {
-  KORVID_DRAW(FillBeginRgb(r, g, b));
+  if (PlotCanvas* to = Receiver()) to->FillBeginRgb(r, g, b);
+  if (!Measured()) return;
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillBeginGrey(double grey) {
-  KORVID_DRAW(FillBeginGrey(grey));
+  if (PlotCanvas* to = Receiver()) to->FillBeginGrey(grey);
+  if (!Measured()) return;
   saved_.push_back(state_);
 }
 
 void SheetCanvas::FillEnd() {
-  KORVID_DRAW(FillEnd());
+  if (PlotCanvas* to = Receiver()) to->FillEnd();
+  if (!Measured()) return;
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -361,7 +361,8 @@ void SheetCanvas::FillEnd() {
 }
 
 void SheetCanvas::FillEndEvenOdd() {
-  KORVID_DRAW(FillEndEvenOdd());
+  if (PlotCanvas* to = Receiver()) to->FillEndEvenOdd();
+  if (!Measured()) return;
   Ink(state_.path, 0);
   if (!saved_.empty()) {
     state_ = saved_.back();
@@ -370,7 +371,8 @@ void SheetCanvas::FillEndEvenOdd() {
 }
 
 void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
-  KORVID_DRAW(ClipRect(x1, y1, x2, y2));
+  if (PlotCanvas* to = Receiver()) to->ClipRect(x1, y1, x2, y2);
+  if (!Measured()) return;
   Extent box;
   double px = 0, py = 0;
   Map(x1, y1, px, py);
@@ -391,49 +393,57 @@ void SheetCanvas::ClipRect(double x1, double y1, double x2, double y2) {
 }
 
 void SheetCanvas::ClipOff() {
-  KORVID_DRAW(ClipOff());
+  if (PlotCanvas* to = Receiver()) to->ClipOff();
+  if (!Measured()) return;
   state_.clipped = false;
   state_.path = Extent{};
   state_.current = false;
 }
 
 void SheetCanvas::PenStyle(double r, double g, double b, double width) {
-  KORVID_DRAW(PenStyle(r, g, b, width));
+  if (PlotCanvas* to = Receiver()) to->PenStyle(r, g, b, width);
+  if (!Measured()) return;
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidth(double width) {
-  KORVID_DRAW(LineWidth(width));
+  if (PlotCanvas* to = Receiver()) to->LineWidth(width);
+  if (!Measured()) return;
   state_.lineWidth = width;
 }
 
 void SheetCanvas::LineWidthDefault() {
-  KORVID_DRAW(LineWidthDefault());
+  if (PlotCanvas* to = Receiver()) to->LineWidthDefault();
+  if (!Measured()) return;
   state_.lineWidth = 1;
 }
 
 void SheetCanvas::Dash(const double* lengths, int count, bool bare) {
-  KORVID_DRAW(Dash(lengths, count, bare));
+  if (PlotCanvas* to = Receiver()) to->Dash(lengths, count, bare);
 }
 
 void SheetCanvas::LineStyle(int cap, int join, double miterLimit) {
-  KORVID_DRAW(LineStyle(cap, join, miterLimit));
+  if (PlotCanvas* to = Receiver()) to->LineStyle(cap, join, miterLimit);
+  if (!Measured()) return;
   state_.squareCaps = cap == 2;
 }
 
 void SheetCanvas::Rotate(double x, double y, int degrees) {
-  KORVID_DRAW(Rotate(x, y, degrees));
+  if (PlotCanvas* to = Receiver()) to->Rotate(x, y, degrees);
+  if (!Measured()) return;
   TranslateRotate(state_.m, x, y, degrees);
 }
 
 void SheetCanvas::Font(const char* name, double size) {
-  KORVID_DRAW(Font(name, size));
+  if (PlotCanvas* to = Receiver()) to->Font(name, size);
+  if (!Measured()) return;
   state_.fontSize = size;
   state_.fixedPitch = name != nullptr && std::strncmp(name, "Courier", 7) == 0;
 }
 
 void SheetCanvas::CharMove(double dx, double dy) {
-  KORVID_DRAW(CharMove(dx, dy));
+  if (PlotCanvas* to = Receiver()) to->CharMove(dx, dy);
+  if (!Measured()) return;
   double px = 0, py = 0;
   MapVector(dx, dy, px, py);
   state_.cx += px;
@@ -442,7 +452,8 @@ void SheetCanvas::CharMove(double dx, double dy) {
 }
 
 void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
-  KORVID_DRAW(Label(text, place));
+  if (PlotCanvas* to = Receiver()) to->Label(text, place);
+  if (!Measured()) return;
   const std::string shown = text != nullptr ? text : "";
   State& s = state_;
   if (shown.empty() || !s.current) return;
@@ -482,11 +493,12 @@ void SheetCanvas::Label(const char* text, const LabelPlacement& place) {
 }
 
 void SheetCanvas::RasterProcs() {
-  KORVID_DRAW(RasterProcs());
+  if (PlotCanvas* to = Receiver()) to->RasterProcs();
 }
 
 void SheetCanvas::Raster(const CellRaster& raster) {
-  KORVID_DRAW(Raster(raster));
+  if (PlotCanvas* to = Receiver()) to->Raster(raster);
+  if (!Measured()) return;
   CellRaster copy = raster;
   if (copy.rows < 0 || copy.rowBytes < 0 || copy.bits == nullptr) copy.rows = copy.rowBytes = 0;
   Extent box;
@@ -500,4 +512,3 @@ void SheetCanvas::Raster(const CellRaster& raster) {
   state_.startMeasured = false;
 }
 
-#undef KORVID_DRAW

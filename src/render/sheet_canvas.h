@@ -91,6 +91,13 @@ class SheetCanvas final : public PlotCanvas {
  private:
   void ResetSpool();
 
+  /// Where a drawing call goes: the spool while a page is held back,
+  /// otherwise the output (none before Arrange gives one).
+  PlotCanvas* Receiver() { return spooling_ ? static_cast<PlotCanvas*>(&spool_) : target_; }
+  /// Whether a drawing call is measured as well: while a page is held back,
+  /// or while a PS sheet's page is watched for ink beyond it.
+  bool Measured() const { return spooling_ || measuring_; }
+
   // --- The ink -------------------------------------------------------------
   void Ink(const Extent& box, double pad);
   void Map(double x, double y, double& px, double& py) const;
