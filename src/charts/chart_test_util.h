@@ -33,6 +33,14 @@ class ChartRun {
     EXPECT_EQ(OpenOutput(ctx.plot, (dir / "out.ps").c_str()), 0);
     EXPECT_EQ(OpenOutput(ctx.plot, (dir / "out.hgl").c_str()), 0);
   }
+  ~ChartRun() {
+    // Outputs a test did not read are finished too: an open output holds
+    // its stream until then.
+    FinishCopy(ctx.plot);
+    FinishPlot(ctx.plot);
+  }
+  ChartRun(const ChartRun&) = delete;
+  ChartRun& operator=(const ChartRun&) = delete;
   /// Runs one command ("GZ 0 0 1000 0 10 0 0": mnemonic, then the text);
   /// returns the console text. A command that ends the run sets `ended`.
   std::string Run(const std::string& command) {
